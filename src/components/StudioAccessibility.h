@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace sablewick {
 
 // What assistive tools read from the kit's own controls: the value each one shows in the caller's
@@ -8,5 +10,13 @@ namespace sablewick {
 // nothing, since the controls keep no state. Every such control calls this when it is made; only
 // the first call installs anything.
 void ensureStudioAccessibility();
+
+// A label that titles what follows it: assistive tools read it with the heading role, so their
+// users can jump between sections.
+void markAsAccessibleHeading(QWidget* label);
+
+// A widget that only repeats for the eye what its neighbour already tells assistive tools (a
+// caption under a labelled control, a decoration): it reads as invisible and nameless.
+void hideFromAssistiveTools(QWidget* widget);
 
 } // namespace sablewick
