@@ -5,45 +5,45 @@
 namespace sablewick {
 
 SoundArrivalClock::SoundArrivalClock(int sampleRate)
-    : rate_(sampleRate)
+    : m_rate(sampleRate)
 {
 }
 
 void SoundArrivalClock::arrived(std::size_t frames, double arrivedAt)
 {
-    count_ += static_cast<std::int64_t>(frames);
+    m_count += static_cast<std::int64_t>(frames);
     // The last sample of the piece was there by the time the piece arrived.
-    const double bound = arrivedAt - static_cast<double>(count_) / rate_;
-    if (!started_) {
-        started_ = true;
-        origin_ = bound;
-        lastArrival_ = arrivedAt;
+    const double bound = arrivedAt - static_cast<double>(m_count) / m_rate;
+    if (!m_started) {
+        m_started = true;
+        m_origin = bound;
+        m_lastArrival = arrivedAt;
         return;
     }
-    if (bound <= origin_ + pauseSeconds) {
-        lateSince_ = -1;
+    if (bound <= m_origin + pauseSeconds) {
+        m_lateSince = -1;
         // Never later than a piece allows; a little later each second, for a slow sound clock.
-        origin_ = std::min(bound, origin_ + driftPerSecond * std::max(0.0, arrivedAt - lastArrival_));
-    } else if (lateSince_ < 0) {
-        lateSince_ = arrivedAt;
-        lateOrigin_ = bound;
+        m_origin = std::min(bound, m_origin + driftPerSecond * std::max(0.0, arrivedAt - m_lastArrival));
+    } else if (m_lateSince < 0) {
+        m_lateSince = arrivedAt;
+        m_lateOrigin = bound;
     } else {
-        lateOrigin_ = std::min(lateOrigin_, bound);
-        if (arrivedAt - lateSince_ >= pauseHoldSeconds) {
-            origin_ = lateOrigin_;
-            lateSince_ = -1;
+        m_lateOrigin = std::min(m_lateOrigin, bound);
+        if (arrivedAt - m_lateSince >= pauseHoldSeconds) {
+            m_origin = m_lateOrigin;
+            m_lateSince = -1;
         }
     }
-    lastArrival_ = arrivedAt;
+    m_lastArrival = arrivedAt;
 }
 
-double SoundArrivalClock::timeOf(std::int64_t index) const { return origin_ + static_cast<double>(index) / rate_; }
+double SoundArrivalClock::timeOf(std::int64_t index) const { return m_origin + static_cast<double>(index) / m_rate; }
 
 void SoundArrivalClock::restart()
 {
-    count_ = 0;
-    started_ = false;
-    lateSince_ = -1;
+    m_count = 0;
+    m_started = false;
+    m_lateSince = -1;
 }
 
 }  // namespace sablewick
