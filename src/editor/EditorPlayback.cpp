@@ -87,8 +87,17 @@ EditorPlayback::~EditorPlayback()
     m_workers.waitForDone();
 }
 
+namespace {
+// Where the player stops by itself: the trim end, when there is one.
+double playerEndTime(const EditSettings& settings)
+{
+    return settings.trimEnd > 0 ? settings.trimEnd : std::numeric_limits<double>::infinity();
+}
+}  // namespace
+
 void EditorPlayback::settingsChanged()
 {
+    m_player->setEndTime(playerEndTime(m_document.settings()));
     const EditSettings previous = std::exchange(m_soundSettings, m_document.settings());
     if (soundPreviewDiffers(previous, m_soundSettings))
         configureMusicPreview();
@@ -182,6 +191,7 @@ void EditorPlayback::togglePlayback()
     stopMusicAudition();
     if (m_currentTime < m_document.settings().trimStart || m_currentTime >= m_document.settings().trimEnd - 0.05)
         seek(m_document.settings().trimStart);
+    m_player->setEndTime(playerEndTime(m_document.settings()));
     m_player->play();
     syncMusicPreviewTime(std::nullopt);
     if (m_musicPlayer)

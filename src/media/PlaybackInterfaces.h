@@ -63,6 +63,10 @@ public:
     // Frame-exact: afterwards currentFrame() is the frame shown at that time.
     virtual void seek(double seconds) = 0;
     virtual double currentTime() const = 0;  // seconds of the movie
+    // Playback started before `seconds` stops there by itself, picture and sound, and reports
+    // timeChanged(seconds) as its last time, however late the report's turn comes; infinity
+    // (the default) plays to the movie's end. A player may ignore it and report past it.
+    virtual void setEndTime(double seconds) { Q_UNUSED(seconds); }
     virtual void setVolume(float volume) = 0;  // 0...1
 
     // The latest decoded frame while playing; the exact frame at the playhead once a seek has

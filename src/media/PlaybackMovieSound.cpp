@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace sablewick {
 
@@ -42,12 +43,16 @@ std::int64_t PlaybackMovieSound::framesAhead() const
     return std::max<std::int64_t>(end - from, 0);
 }
 
-void PlaybackMovieSound::start(double movieTime, double clockTime)
+void PlaybackMovieSound::start(double movieTime, double clockTime, double endTime)
 {
+    // An end beyond a day of sound is no end.
+    const std::int64_t endFrame = endTime < 86400.0 ? std::llround(endTime * sampleRate)
+                                                    : std::numeric_limits<std::int64_t>::max();
     std::lock_guard lock(m_mutex);
     m_playing = true;
     m_movieTime = movieTime;
     m_clockTime = clockTime;
+    m_endFrame = endFrame;
     m_cursorValid = false;
 }
 
@@ -79,7 +84,9 @@ bool PlaybackMovieSound::mixInto(float* mix, int frames, double heardAt)
     m_consumed = static_cast<std::size_t>(std::clamp<std::int64_t>(cursorIndex, static_cast<std::int64_t>(m_consumed), bufferFrames));
     // Where the buffer starts after the cursor, the first frames are silence.
     const std::int64_t lead = std::clamp<std::int64_t>(-cursorIndex, 0, frames);
-    const std::int64_t available = std::clamp<std::int64_t>(bufferFrames - static_cast<std::int64_t>(m_consumed), 0, frames - lead);
+    const std::int64_t untilEnd = m_endFrame - (m_bufferStart + static_cast<std::int64_t>(m_consumed));
+    const std::int64_t available = std::clamp<std::int64_t>(
+        std::min(bufferFrames - static_cast<std::int64_t>(m_consumed), untilEnd), 0, frames - lead);
     if (available > 0) {
         addScaledSamples(mix + lead * channels, m_buffer.data() + m_consumed * channels,
                          static_cast<std::size_t>(available * channels), m_volume);

@@ -24,8 +24,9 @@ public:
     // Frames buffered beyond what has been played.
     std::int64_t framesAhead() const;
 
-    // Main thread: movie time `movieTime` is heard at clock time `clockTime`.
-    void start(double movieTime, double clockTime);
+    // Main thread: movie time `movieTime` is heard at clock time `clockTime`; from movie time
+    // `endTime` on it is silent.
+    void start(double movieTime, double clockTime, double endTime);
     void stop();
     void setVolume(float volume);
 
@@ -41,6 +42,7 @@ private:
     double m_clockTime = 0;
     bool m_cursorValid = false;
     std::int64_t m_cursor = 0;         // next movie frame to play
+    std::int64_t m_endFrame = 0;       // first movie frame not played
     float m_volume = 1;
 };
 

@@ -200,6 +200,20 @@ double PlaybackVideoPlayer::currentTime() const
     return m_position;
 }
 
+void PlaybackVideoPlayer::setEndTime(double seconds)
+{
+    if (std::isnan(seconds) || seconds == m_endTime)
+        return;
+    const double now = currentTime();
+    m_endTime = seconds;
+    if (!m_playing || m_waitingSerial != 0)
+        return;
+    // The playback under way stops at the new end: the clock and the sound start again from
+    // where the picture is, and the next tick is planned for it.
+    startClockAt(now);
+    m_timer->start(0, [this] { tick(); });
+}
+
 void PlaybackVideoPlayer::setVolume(float volume)
 {
     m_volume = clampPlaybackVolume(volume);
@@ -242,14 +256,19 @@ void PlaybackVideoPlayer::startClockAt(double movieTime)
     m_anchorMovie = movieTime;
     m_nextReport = m_anchorClock + timeReportInterval;
     if (m_sound) {
-        m_sound->start(movieTime, m_anchorClock);
+        m_sound->start(movieTime, m_anchorClock, stopTime());
         m_output->wake();
     }
 }
 
 double PlaybackVideoPlayer::movieTimeAt(double clockTime) const
 {
-    return std::clamp(m_anchorMovie + std::max(clockTime - m_anchorClock, 0.0), 0.0, m_duration);
+    return std::clamp(m_anchorMovie + std::max(clockTime - m_anchorClock, 0.0), 0.0, stopTime());
+}
+
+double PlaybackVideoPlayer::stopTime() const
+{
+    return m_anchorMovie < m_endTime ? std::min(m_endTime, m_duration) : m_duration;
 }
 
 void PlaybackVideoPlayer::tick()
@@ -263,14 +282,16 @@ void PlaybackVideoPlayer::tick()
     if (!m_playing || m_waitingSerial != 0)
         return;  // a frameChanged handler paused or seeked
 
-    if (t >= m_duration) {
+    // Stopping here rather than at the report that notices it keeps a late tick (a busy main
+    // thread) from playing on past the end.
+    if (const double end = stopTime(); t >= end) {
         m_playing = false;
-        m_position = m_duration;
+        m_position = end;
         m_timer->stop();
         if (m_sound)
             m_sound->stop();
         // The last report lets a time observer apply its own end rule (loop or stop) first.
-        emit timeChanged(m_duration);
+        emit timeChanged(end);
         if (!m_playing && m_waitingSerial == 0 && m_position == m_duration)
             emit reachedEnd();
         return;
@@ -288,7 +309,7 @@ void PlaybackVideoPlayer::tick()
 
 void PlaybackVideoPlayer::scheduleTick(double clockNow, double movieNow)
 {
-    double delay = std::min(m_nextReport - clockNow, m_duration - movieNow);
+    double delay = std::min(m_nextReport - clockNow, stopTime() - movieNow);
     if (const auto next = m_decoder->nextFrameTime(m_serial))
         delay = std::min(delay, *next - kPlaybackTimeSlack - movieNow);
     else

@@ -3,6 +3,7 @@
 #include "media/PlaybackInterfaces.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace sablewick {
@@ -42,6 +43,7 @@ public:
     bool isPlaying() const override;
     void seek(double seconds) override;
     double currentTime() const override;
+    void setEndTime(double seconds) override;
     void setVolume(float volume) override;
 
     QImage currentFrame() const override;
@@ -61,6 +63,9 @@ private:
     void seekFinished(std::uint64_t serial);
     void startClockAt(double movieTime);
     double movieTimeAt(double clockTime) const;
+    // Where the playback under way stops: the end time when it started before it, else the
+    // movie's end.
+    double stopTime() const;
     void tick();
     void scheduleTick(double clockNow, double movieNow);
     void present(QImage image, double time);
@@ -78,6 +83,7 @@ private:
     double m_anchorMovie = 0;    // while playing: movie time m_anchorMovie at clock time m_anchorClock
     double m_anchorClock = 0;
     double m_nextReport = 0;     // clock time of the next timeChanged
+    double m_endTime = std::numeric_limits<double>::infinity();
     std::uint64_t m_serial = 0;  // the newest seek request
     std::uint64_t m_waitingSerial = 0;
     float m_volume = 1;

@@ -251,6 +251,7 @@ TEST_F(PlaybackAudioPlayerTest, ALongFileIsReadOnlyAsFarAsItIsPlayedAndLoopsAtIt
 // anchorClock + (f / rate - anchorMovie).
 TEST(PlaybackMovieSoundTest, PlaysTheFramesThatBelongToTheMomentTheyAreHeard)
 {
+    constexpr double kNoEnd = std::numeric_limits<double>::infinity();
     PlaybackMovieSound sound;
     sound.reset(kRate);  // the decoder sought to 1 s
     const auto samples = ramp(4800);
@@ -261,7 +262,7 @@ TEST(PlaybackMovieSoundTest, PlaysTheFramesThatBelongToTheMomentTheyAreHeard)
     sound.mixInto(mix.data(), 100, 50.0);
     EXPECT_EQ(mix[0], 0.0f) << "not started: silent";
 
-    sound.start(1.0, 50.0);  // movie time 1 s is heard at clock 50 s
+    sound.start(1.0, 50.0, kNoEnd);  // movie time 1 s is heard at clock 50 s
     sound.mixInto(mix.data(), 100, 50.0 + 10.0 / kRate);
     EXPECT_FLOAT_EQ(mix[0], 0.010f);
     EXPECT_FLOAT_EQ(mix[2 * 99], 0.109f);
@@ -276,7 +277,7 @@ TEST(PlaybackMovieSoundTest, PlaysTheFramesThatBelongToTheMomentTheyAreHeard)
     EXPECT_EQ(sound.framesAhead(), 4800 - 3100);
 
     // Heard before the buffered sound begins: silence first, then the sound.
-    sound.start(1.0 - 50.0 / kRate, 60.0);
+    sound.start(1.0 - 50.0 / kRate, 60.0, kNoEnd);
     sound.setVolume(0.5f);
     std::fill(mix.begin(), mix.end(), 0.0f);
     sound.reset(kRate);
@@ -288,10 +289,20 @@ TEST(PlaybackMovieSoundTest, PlaysTheFramesThatBelongToTheMomentTheyAreHeard)
 
     // Past the decoded sound: silence rather than stale samples.
     std::fill(mix.begin(), mix.end(), 0.0f);
-    sound.start(1.0 + 4790.0 / kRate, 70.0);
+    sound.start(1.0 + 4790.0 / kRate, 70.0, kNoEnd);
     sound.mixInto(mix.data(), 100, 70.0);
     EXPECT_FLOAT_EQ(mix[2 * 9], 4.799f * 0.5f);
     EXPECT_EQ(mix[2 * 10], 0.0f);
+
+    // From the end time on: silence, though more sound is there.
+    std::fill(mix.begin(), mix.end(), 0.0f);
+    sound.reset(kRate);
+    sound.append(samples.data(), 4800);
+    sound.start(1.0, 80.0, 1.0 + 30.0 / kRate);
+    sound.mixInto(mix.data(), 100, 80.0);
+    EXPECT_FLOAT_EQ(mix[2 * 29], 0.029f * 0.5f);
+    EXPECT_EQ(mix[2 * 30], 0.0f);
+    EXPECT_EQ(mix[2 * 99], 0.0f);
 
     sound.stop();
     std::fill(mix.begin(), mix.end(), 0.0f);

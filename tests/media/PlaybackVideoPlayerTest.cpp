@@ -287,6 +287,47 @@ TEST_F(PlaybackVideoPlayerTest, PlayingToTheEndReportsTheEndOnceAndPauses)
     EXPECT_EQ(seen.ends, 1);
 }
 
+// The trim end: playback stops there by itself, even when the tick that gets there comes late
+// (a busy main thread), and the last report is the end time, not the late tick's time.
+TEST_F(PlaybackVideoPlayerTest, PlaybackStopsAtItsEndTimeHoweverLateTheTickComes)
+{
+    openClip();
+    seekAndWait(0.2);
+    m_player->setEndTime(0.5);
+    test::PlayerSignals seen(m_player.get());
+    m_player->play();
+    playFor(0.2);
+    ASSERT_TRUE(m_player->isPlaying());
+    m_clock->advance(0.4);
+    EXPECT_DOUBLE_EQ(m_player->currentTime(), 0.5) << "the time never passes the end";
+    m_timer->fire();
+    EXPECT_FALSE(m_player->isPlaying());
+    EXPECT_DOUBLE_EQ(m_player->currentTime(), 0.5);
+    ASSERT_FALSE(seen.times.empty());
+    EXPECT_DOUBLE_EQ(seen.times.back(), 0.5);
+    EXPECT_EQ(seen.ends, 0) << "the movie did not end";
+
+    // From the end time on, a Play runs to the movie's end.
+    m_player->play();
+    playFor(1.2);
+    EXPECT_FALSE(m_player->isPlaying());
+    EXPECT_EQ(seen.ends, 1);
+    EXPECT_DOUBLE_EQ(m_player->currentTime(), m_player->duration());
+
+    // An end time moved behind the playhead does not stop the playback under way; the
+    // editor's own rule pauses it at its next report.
+    seekAndWait(0.1);
+    m_player->setEndTime(1.0);
+    m_player->play();
+    playFor(0.3);
+    m_player->setEndTime(0.2);
+    m_timer->fire();
+    EXPECT_TRUE(m_player->isPlaying());
+    m_player->setEndTime(std::numeric_limits<double>::infinity());
+    playFor(0.1);
+    EXPECT_NEAR(m_player->currentTime(), 0.5, 1e-6);
+}
+
 TEST_F(PlaybackVideoPlayerTest, ATimeObserverThatLoopsAtTheEndKeepsPlaying)
 {
     openClip();
