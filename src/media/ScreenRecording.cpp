@@ -326,9 +326,9 @@ struct ScreenRecording::State {
     }
 
     // Grabs into `index` and hands the picture to the conversion, stamped no earlier than
-    // `earliest` and no later than `latest`; false (with the reason) when the display could not
-    // be read.
-    bool grabPicture(int index, double earliest, double latest, std::string& stoppedReason)
+    // `earliest` and no later than `latest`; the stamp, or none (with the reason) when the
+    // display could not be read.
+    std::optional<double> grabPicture(int index, double earliest, double latest, std::string& stoppedReason)
     {
         double stamp = monotonicSeconds();
         ScreenFrame picture;
@@ -339,7 +339,7 @@ struct ScreenRecording::State {
         } catch (...) {
             stoppedReason = exceptionReason(std::current_exception(), "The display could not be read.");
             grabs.lock()->freePictures.push_back(index);
-            return false;
+            return std::nullopt;
         }
         if (settings.source && picture.shownAt)
             stamp = *picture.shownAt;
@@ -347,7 +347,7 @@ struct ScreenRecording::State {
         ++captured;
         grabs.lock()->grabbed.push_back({index, picture, stamp});
         grabChanged.notify_all();
-        return true;
+        return stamp;
     }
 
     // Each thread's top: whatever a loop throws ends it as the recording's failure (told through
@@ -429,14 +429,17 @@ struct ScreenRecording::State {
                 failed = !stoppedReason.empty();
                 break;
             }
-            lastStamp = monotonicSeconds();
             // The movie starts with its first frame: that one is its time zero, which the sound
             // and the events count from, however long the threads took to start.
             const double latest = tick == 0 ? zero : std::numeric_limits<double>::infinity();
-            if (!grabPicture(*index, zero, latest, stoppedReason)) {
+            const std::optional<double> stamp = grabPicture(*index, zero, latest, stoppedReason);
+            if (!stamp) {
                 failed = true;
                 break;
             }
+            // The picture's own time, not the grab's: a source that shows the picture since
+            // before the grab would otherwise leave the movie short of the stop.
+            lastStamp = *stamp;
             // A late grab skips the frame times that have passed instead of bursting to catch up.
             const double now = monotonicSeconds();
             std::int64_t next = tick + 1;

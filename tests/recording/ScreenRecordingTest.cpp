@@ -243,6 +243,51 @@ TEST(ScreenRecordingStopTest, AnEncoderFarBehindStillEndsTheMovieAtTheStop)
     EXPECT_LE(decoded.frameTimes.back(), stop + 1.0 / 60);
 }
 
+// A compositor's stream: each picture arrives a while before the recording takes it, and says
+// when it was shown.
+class EarlyShownScreen : public GreyScreen {
+public:
+    static constexpr double shownBefore = 0.06;
+    ScreenFrame grab() override
+    {
+        ScreenFrame frame = GreyScreen::grab();
+        frame.shownAt = monotonicSeconds() - shownBefore;
+        ++grabs;
+        return frame;
+    }
+    std::atomic<int> grabs{0};
+};
+
+TEST(ScreenRecordingStopTest, PicturesShownBeforeTheirGrabStillLastUntilTheStop)
+{
+    // Stopped right after a grab, whose picture was shown well before it: the display at the
+    // stop still closes the movie.
+    QTemporaryDir dir;
+    const std::string movie = dir.filePath("early.mov").toStdString();
+    auto screen = std::make_shared<EarlyShownScreen>();
+    ScreenRecordingSettings settings;
+    settings.source = screen;
+    settings.pixelSize = kPicture;
+    settings.framesPerSecond = 30;
+    settings.path = movie;
+    std::atomic<bool> finished{false};
+    ScreenRecording::Events events;
+    events.finished = [&] { finished = true; };
+    events.failed = [&](ScreenRecording::Failure, const std::string& reason) { ADD_FAILURE() << reason; };
+    ScreenRecording recording(settings, events);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->grabs.load() >= 10; }, 60000));
+    const int seen = screen->grabs.load();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->grabs.load() > seen; }, 60000));
+    const double stop = monotonicSeconds() - recording.startTime();
+    recording.finishMovie();
+    ASSERT_TRUE(test::waitUntil([&] { return finished.load(); }, 120000));
+
+    const test::DecodedVideo decoded = test::decodeVideo(movie);
+    ASSERT_FALSE(decoded.frameTimes.empty());
+    EXPECT_GE(decoded.frameTimes.back() + 1.0 / 30, stop) << "the movie ends before the stop";
+    EXPECT_LE(decoded.frameTimes.back(), stop + 1.0 / 30);
+}
+
 // A grey display whose grabs throw from the given one on: what a broken source may throw, a
 // reason or anything else.
 class FailingScreen : public GreyScreen {
