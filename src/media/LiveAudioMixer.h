@@ -18,8 +18,10 @@ class LiveAudioMixer {
 public:
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 2;
-    // A source silent for this long no longer holds the track back.
-    static constexpr double stallSeconds = 0.5;
+    // A source silent for this long no longer holds the track back. Long enough for a reader
+    // that a busy machine kept from running for a second, whose backlog then arrives at once:
+    // what it brings is placed, not dropped as past.
+    static constexpr double stallSeconds = 2.0;
     static constexpr double resyncSeconds = 0.1;
 
     LiveAudioMixer(int sources, double timeZero);

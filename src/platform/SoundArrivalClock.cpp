@@ -24,11 +24,15 @@ void SoundArrivalClock::arrived(std::size_t frames, double arrivedAt)
         m_lateSince = -1;
         // Never later than a piece allows; a little later each second, for a slow sound clock.
         m_origin = std::min(bound, m_origin + driftPerSecond * std::max(0.0, arrivedAt - m_lastArrival));
-    } else if (m_lateSince < 0) {
+    } else if (m_lateSince < 0 || std::max(m_lateLatest, bound) - std::min(m_lateOrigin, bound) > pauseSteadiness) {
+        // The first late arrival, or one whose lateness differs from the run's: the run starts
+        // here, and only a steady lateness from now on is a pause.
         m_lateSince = arrivedAt;
         m_lateOrigin = bound;
+        m_lateLatest = bound;
     } else {
         m_lateOrigin = std::min(m_lateOrigin, bound);
+        m_lateLatest = std::max(m_lateLatest, bound);
         if (arrivedAt - m_lateSince >= pauseHoldSeconds) {
             m_origin = m_lateOrigin;
             m_lateSince = -1;

@@ -15,7 +15,9 @@ namespace sablewick {
 //
 // The samples are counted, so every piece lands right after the one before it. The estimate
 // follows a sound clock that runs slower than the monotonic one a little at a time, and starts
-// anew after the stream paused (a suspended output): then every arrival is late by the pause.
+// anew after the stream paused (a suspended output): then every arrival is late by the pause,
+// and by the same amount throughout. A reader that a busy machine held up is late too, but by
+// an amount that changes as it falls behind and drains its backlog: that is no pause.
 //
 // One thread at a time.
 class SoundArrivalClock {
@@ -23,6 +25,7 @@ public:
     static constexpr double pauseSeconds = 0.1;    // later than this throughout...
     static constexpr double pauseHoldSeconds = 0.5;  // ...for this long: the stream paused
     static constexpr double driftPerSecond = 1e-3;   // how fast the estimate may move later
+    static constexpr double pauseSteadiness = 0.03;  // how much a pause's lateness may vary
 
     explicit SoundArrivalClock(int sampleRate);
 
@@ -42,6 +45,7 @@ private:
     double m_lastArrival = 0;
     double m_lateSince = -1;   // the first of an unbroken run of late arrivals, or -1
     double m_lateOrigin = 0;   // the earliest origin that run allows
+    double m_lateLatest = 0;   // and the latest
 };
 
 }  // namespace sablewick

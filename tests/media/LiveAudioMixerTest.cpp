@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace sablewick {
@@ -53,9 +54,10 @@ TEST(LiveAudioMixerTest, AStalledOrSlippingSourceDoesNotHoldTheTrack)
     const auto piece = constant(480, 0.5f);
     mixer.add(0, piece.data(), 480, 0.0, 0.01);
     mixer.add(1, piece.data(), 480, 0.0, 0.01);
-    mixer.add(0, piece.data(), 480, 0.01, 2.0);
-    // Source 1 went quiet 2 s ago: the track follows the clock, half a second behind.
-    EXPECT_EQ(mixer.take(2.0).size() / 2, static_cast<std::size_t>(1.5 * kRate));
+    constexpr double kLater = LiveAudioMixer::stallSeconds + 1.5;
+    mixer.add(0, piece.data(), 480, 0.01, kLater);
+    // Source 1 went quiet long ago: the track follows the clock, the stall allowance behind.
+    EXPECT_EQ(mixer.take(kLater).size() / 2, static_cast<std::size_t>(1.5 * kRate));
     // A piece that claims to be 0.3 s further than where the source left off is placed anew.
     LiveAudioMixer slipping(1, 0.0);
     slipping.add(0, piece.data(), 480, 0.0, 0.01);
@@ -77,7 +79,23 @@ TEST(LiveAudioMixerTest, AStalledOrSlippingSourceDoesNotHoldTheTrack)
     EXPECT_EQ(ending.takeUntil(0.03).size() / 2, 720u);  // silence to the new end
     // With no source at all the track is silence that keeps up with the clock.
     LiveAudioMixer silent(1, 0.0);
-    EXPECT_EQ(silent.take(1.5).size() / 2, static_cast<std::size_t>(kRate));
+    EXPECT_EQ(silent.take(LiveAudioMixer::stallSeconds + 1.0).size() / 2, static_cast<std::size_t>(kRate));
+}
+
+TEST(LiveAudioMixerTest, AReaderHeldUpForASecondLosesNothing)
+{
+    // The reading thread got no processor for a second: the track waits, and the backlog that
+    // then arrives at once lands where it was captured.
+    LiveAudioMixer mixer(1, 0.0);
+    const auto piece = constant(960, 0.5f);
+    mixer.add(0, piece.data(), 960, 0.0, 0.02);
+    EXPECT_EQ(mixer.take(0.5).size() / 2, 960u);
+    EXPECT_EQ(mixer.take(1.1).size(), 0u) << "the held-up source still holds the track";
+    for (int i = 1; i < 60; ++i)
+        mixer.add(0, piece.data(), 960, i * 0.02, 1.1);
+    const std::vector<float> track = mixer.take(1.1);
+    ASSERT_EQ(track.size() / 2, static_cast<std::size_t>(59 * 960));
+    EXPECT_TRUE(std::all_of(track.begin(), track.end(), [](float v) { return v == 0.5f; }));
 }
 
 TEST(LiveAudioMixerTest, NothingIsHandedOutPastTheBound)

@@ -65,6 +65,24 @@ TEST(SoundArrivalClockTest, ASoundClockSlowerThanTheSystemsIsFollowed)
     EXPECT_NEAR(lastSample, 5.0 + 3000 * kPieceSeconds * slow, 0.003);
 }
 
+TEST(SoundArrivalClockTest, AReaderHeldUpByABusyMachineIsNoPause)
+{
+    // The reading thread falls behind for a second, a piece every 35 ms, then drains its
+    // backlog: late throughout, but by an amount that keeps changing. The sound never paused.
+    SoundArrivalClock clock(kRate);
+    const auto arrivals = steady(120, 10.0, [](int n) {
+        if (n < 20)
+            return 0.001;
+        if (n < 70)
+            return 0.15 + 0.015 * (n - 20);
+        return n < 75 ? 0.9 - 0.18 * (n - 70) : 0.001;
+    });
+    for (int n = 0; n < 120; ++n) {
+        clock.arrived(arrivals[static_cast<std::size_t>(n)].frames, arrivals[static_cast<std::size_t>(n)].at);
+        ASSERT_NEAR(clock.timeOf(0), 10.001, 0.0005) << "after piece " << n;
+    }
+}
+
 TEST(SoundArrivalClockTest, AfterAPauseTheTimeStartsAnew)
 {
     // An output that was suspended for two seconds: its sound goes on counting from where it

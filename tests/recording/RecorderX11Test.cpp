@@ -204,7 +204,15 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
             // A player with a short buffer, as a video or a call plays: the null sink then renders
             // only a little ahead of time. (Behind a player with seconds of buffer, or an idle
             // sink, the server hands a new recording stream only what it renders from then on.)
-            player.start(QStringLiteral("pacat"), {"--latency-msec=100", "--file-format=wav", wav});
+            // Players feed the server from a thread the desktop runs at real-time priority; pacat
+            // does not ask for it, so it is started so where the system allows: on a busy machine
+            // a starved player leaves gaps in what is played, which the movie would rightly hold.
+            const QStringList pacat{"pacat", "--latency-msec=100", "--file-format=wav", wav};
+            player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            if (QProcess::execute(QStringLiteral("chrt"), {"-r", "10", "true"}) == 0)
+                player.start(QStringLiteral("chrt"), QStringList{"-r", "10"} + pacat);
+            else
+                player.start(pacat.front(), pacat.mid(1));
             ASSERT_TRUE(player.waitForStarted());
         };
         if (c.playingBeforeStart) {
@@ -429,12 +437,13 @@ TEST(RecorderX11Test, AKilledRecordingLeavesWhatWasDoneUpToAboutASecondBefore)
 
     const ToolRun click = xdotool({"click", "1"});
     xdotool({"mousemove", "800", "600"});
-    // Two seconds into the recording, with the pointer still moving, and once the movie holds a
-    // complete fragment: the encoder may run well behind the capture on a busy machine, and a
-    // movie killed before its first fragment has nothing for the editor to open.
+    // Two seconds after the click (on a busy machine xdotool alone may take a second to click),
+    // with the pointer still moving, and once the movie holds a complete fragment: the encoder
+    // may run well behind the capture, and a movie killed before its first fragment has nothing
+    // for the editor to open.
     int step = 0;
     bool fragment = false;
-    while (monotonicSeconds() - zero < 2.0 || !fragment) {
+    while (monotonicSeconds() - click.end < 2.0 || !fragment) {
         xdotool({"mousemove", QString::number(800 + 10 * (++step % 20)), "600"});
         helper.waitForReadyRead(0);
         while (helper.canReadLine())
