@@ -71,6 +71,11 @@ public:
         , m_script(script)
     {
     }
+    ~PortalThread() override
+    {
+        quit();
+        wait();
+    }
     bool waitUntilServing()
     {
         m_ready.acquire();
@@ -104,7 +109,7 @@ private:
 
 TEST(PortalScreenshotTest, TheDesktopsAnswerBecomesAPictureACancelOrAFailure)
 {
-    test::PrivateSessionBus bus;
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
     ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
     PortalScript script;

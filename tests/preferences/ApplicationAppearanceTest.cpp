@@ -4,6 +4,7 @@
 #include "platform/PreferencesStore.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "preferences/SystemAppearance.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,9 +12,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSemaphore>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -150,6 +149,11 @@ public:
         , m_appearance(std::move(appearance))
     {
     }
+    ~PortalThread() override
+    {
+        quit();
+        wait();
+    }
     bool waitUntilServing()
     {
         m_ready.acquire();
@@ -181,47 +185,21 @@ private:
     bool m_serving = false;
 };
 
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(5000);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(3000);
-    }
-    const QString& address() const { return m_address; }
-
-private:
-    QProcess m_process;
-    QString m_address;
-};
-
 TEST(SettingsPortalTest, ReadsAndFollowsTheAppearanceNamespace)
 {
     qDBusRegisterMetaType<PortalNamespaces>();
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    // A bus that starts no service: the installed portal would take the fake's name.
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
 
     // No portal on the bus yet: no answer, no error.
-    EXPECT_EQ(makePortalSettingsSource(200, bus.address())->read(), DesktopSettings{});
+    EXPECT_EQ(makePortalSettingsSource(200, bus.address)->read(), DesktopSettings{});
 
-    PortalThread portal(bus.address(), {{QStringLiteral("color-scheme"), 1u}, {QStringLiteral("reduced-motion"), 1u}});
+    PortalThread portal(bus.address, {{QStringLiteral("color-scheme"), 1u}, {QStringLiteral("reduced-motion"), 1u}});
     portal.start();
     ASSERT_TRUE(portal.waitUntilServing());
 
-    const auto source = makePortalSettingsSource(2000, bus.address());
+    const auto source = makePortalSettingsSource(2000, bus.address);
     const DesktopSettings settings = source->read();
     EXPECT_EQ(settings.colorScheme, Scheme::dark);
     EXPECT_EQ(settings.reduceMotion, true);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace sablewick::test {
 
@@ -9,9 +11,37 @@ namespace sablewick::test {
 // each other and the services the bus starts on demand end with it.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus()
+    // `none`: the bus starts no service on demand. A test that serves a fake of an installed
+    // service needs it, or a call made before the fake is up starts the real one, which may then
+    // take the name first.
+    enum class Activation { services, none };
+
+    explicit PrivateSessionBus(Activation activation = Activation::services)
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QStringList arguments{"--session", "--nofork", "--print-address=1"};
+        if (activation == Activation::none) {
+            if (!m_configDir.isValid())
+                return;
+            QFile config(m_configDir.filePath("bus.conf"));
+            if (!config.open(QIODevice::WriteOnly))
+                return;
+            // No DOCTYPE line: moc, which reads this header too, takes its "//" for a comment.
+            config.write(QStringLiteral("<busconfig>\n"
+                                        "  <type>session</type>\n"
+                                        "  <listen>unix:dir=%1</listen>\n"
+                                        "  <auth>EXTERNAL</auth>\n"
+                                        "  <policy context=\"default\">\n"
+                                        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                        "    <allow eavesdrop=\"true\"/>\n"
+                                        "    <allow own=\"*\"/>\n"
+                                        "  </policy>\n"
+                                        "</busconfig>\n")
+                             .arg(m_configDir.path())
+                             .toUtf8());
+            config.close();
+            arguments = {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"};
+        }
+        m_daemon.start("dbus-daemon", arguments);
         if (m_daemon.waitForStarted(10000) && m_daemon.waitForReadyRead(10000))
             address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -28,6 +58,7 @@ public:
     QString address;  // empty when the daemon did not start
 
 private:
+    QTemporaryDir m_configDir;
     QProcess m_daemon;
 };
 
