@@ -42,7 +42,10 @@ constexpr std::size_t kMaxQueuedFrames = 12;
 // grabbed. When all wait for the conversion, the grab waits too and misses frame times.
 constexpr int kScreenPictures = 3;
 constexpr int kMaxConversionThreads = 4;
-constexpr double kAudioServerTimeout = 2.0;
+// How long the start waits for the audio server's answers. A server that is not there refuses at
+// once; one that answers late is busy, as on a loaded machine, and its sound is still wanted. The
+// start runs on a thread of its own, so the wait holds up no window.
+constexpr double kAudioServerTimeout = 10.0;
 
 struct VideoItem {
     Yuv420Frame frame;

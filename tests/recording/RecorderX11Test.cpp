@@ -185,47 +185,47 @@ TEST(RecorderX11Test, ARecordingHoldsThePictureTheSoundAndWhatWasDone)
     EXPECT_EQ(bench.model().document().pointerSamples().size(), sidecar.pointerSamples->size());
 }
 
+// Runs pactl with `arguments`; its output, or nothing when it failed.
+std::optional<QString> pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
 {
     // A steady tone through the null sink: the movie must hold it from its first moments when it
     // was playing before the start, and, once it sounds, without a gap to the end. The sink's
-    // latency changes as the recording's stream and the player join it, which is when the
-    // sound's times used to jump.
+    // latency changes as the recording's stream joins it, which is when the sound's times used
+    // to jump.
+    //
+    // The tone is the server's own (module-sine), made on the sink's real-time thread: a player
+    // process starved on a busy machine would leave gaps in what the sink plays, which the movie
+    // would rightly hold. A reader of the sink's monitor that asks for a short latency keeps the
+    // sink rendering only a little ahead of time, as it does while a video or a call plays. (An
+    // idle null sink renders two seconds ahead, and the server hands a new recording stream only
+    // what it renders from then on.)
     QTemporaryDir dir;
-    const QString wav = dir.filePath("tone.wav");
-    test::writeWav(wav.toStdString(), test::tone(AudioFormat{48000, 2}, 8.0, 1000, 0.5f));
+    QProcess keeper;
+    keeper.setStandardOutputFile(QProcess::nullDevice());
+    keeper.start(QStringLiteral("parec"), {"--latency-msec=20", "--device=sablewick_null.monitor"});
+    ASSERT_TRUE(keeper.waitForStarted());
     struct Case {
         const char* name;
         bool playingBeforeStart;
     };
     for (const Case& c : {Case{"playing before", true}, Case{"starting after", false}}) {
-        QProcess player;
+        std::optional<QString> tone;
         auto play = [&] {
-            // A player with a short buffer, as a video or a call plays: the null sink then renders
-            // only a little ahead of time. (Behind a player with seconds of buffer, or an idle
-            // sink, the server hands a new recording stream only what it renders from then on.)
-            // Players feed the server from a thread the desktop runs at real-time priority; pacat
-            // does not ask for it, so it is started so where the system allows: on a busy machine
-            // a starved player leaves gaps in what is played, which the movie would rightly hold.
-            const QStringList pacat{"pacat", "--latency-msec=100", "--file-format=wav", wav};
-            player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            if (QProcess::execute(QStringLiteral("chrt"), {"-r", "10", "true"}) == 0)
-                player.start(QStringLiteral("chrt"), QStringList{"-r", "10"} + pacat);
-            else
-                player.start(pacat.front(), pacat.mid(1));
-            ASSERT_TRUE(player.waitForStarted());
+            tone = pactl({"load-module", "module-sine", "sink=sablewick_null", "frequency=1000"});
+            ASSERT_TRUE(tone) << "the server did not play a tone";
         };
         if (c.playingBeforeStart) {
             play();
-            // Until the server has it playing: its sink input is listed.
-            ASSERT_TRUE(waitFor([] {
-                QProcess pactl;
-                pactl.start(QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
-                pactl.waitForFinished();
-                return !pactl.readAllStandardOutput().trimmed().isEmpty();
-            })) << c.name;
-            // An idle null sink renders two seconds ahead; the player's short latency holds once
-            // that has played out.
+            // The keeper's short latency holds once what the idle sink rendered ahead has played.
             waitFor([] { return false; }, 2500);
         }
         X11CaptureBackend backend;
@@ -237,8 +237,8 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
         recorder.stop();
         ASSERT_TRUE(waitFor([&] { return recorder.finishedURL().has_value() || recorder.notice().has_value(); }));
         ASSERT_TRUE(recorder.finishedURL()) << recorder.notice().value_or("").toStdString();
-        player.kill();
-        player.waitForFinished();
+        if (tone)
+            pactl({"unload-module", *tone});
 
         const std::vector<std::int16_t> sound = test::decodedSound(recorder.finishedURL()->toLocalFile());
         // Loudness in steps of 5 ms; the tone's peaks are near 16000, silence is 0.
@@ -257,9 +257,8 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
         if (c.playingBeforeStart) {
             EXPECT_LT(onsetSeconds, 0.3) << c.name;
         }
-        // From the onset to the last tenth of a second, no silence of 50 ms or more (the
-        // encoder's frame at the very end may be cut; a player starved for a moment on a busy
-        // machine leaves shorter ones).
+        // From the onset to the last tenth of a second (the encoder's frame at the very end may
+        // be cut), no silence of 50 ms or more.
         constexpr std::ptrdiff_t kLongestQuiet = 10;
         std::optional<double> gap;
         std::ptrdiff_t quiet = 0;
@@ -271,6 +270,8 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
         EXPECT_FALSE(gap) << c.name << ": silent at " << gap.value_or(0) << " s after the sound began at "
                           << onsetSeconds << " s";
     }
+    keeper.kill();
+    keeper.waitForFinished();
 }
 
 // A PulseAudio server of the test's own with a null sink, which the test can kill: the private
