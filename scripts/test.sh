@@ -89,7 +89,10 @@ cd "$build"
 # The headless Wayland desktop starts only when the run selects tests that need it (a second -L
 # narrows the selection). When it cannot start, those tests fail with the reason.
 export SABLEWICK_XDPW_SHIM="$build/tests/support/libsablewick_xdpw_shm.so"
-if ctest -N "$@" -L wayland 2>/dev/null | grep -q '^Total Tests: [1-9]'; then
+# The listing is read whole before it is searched: `grep -q` leaves at its match, and under
+# pipefail a ctest that wrote one more line after it would end by SIGPIPE and fail the test.
+wayland_tests=$(ctest -N "$@" -L wayland 2>/dev/null || true)
+if grep -q '^Total Tests: [1-9]' <<<"$wayland_tests"; then
   wayland_start || echo "$SABLEWICK_WAYLAND_ERROR" >&2
 fi
 
