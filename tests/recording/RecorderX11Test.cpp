@@ -137,7 +137,14 @@ TEST(RecorderX11Test, ARecordingHoldsThePictureTheSoundAndWhatWasDone)
     // burst's first key may be stamped later than the keys that xdotool sent after it would
     // suggest: the burst is only held to its run and to the events around it.
     const FocusSidecar sidecar = ProjectFile::readSidecar(FocusSidecar::pathFor(movie));
-    ASSERT_EQ(sidecar.events.size(), 3u);
+    std::string recorded;
+    for (const FocusPoint& event : sidecar.events)
+        recorded += (event.kind == FocusKind::click ? " click " : event.kind == FocusKind::typing ? " typing " : " manual ")
+                    + std::to_string(event.time) + " at " + std::to_string(pixelOf(event).x()) + ","
+                    + std::to_string(pixelOf(event).y()) + ";";
+    ASSERT_EQ(sidecar.events.size(), 3u) << recorded << " clickA " << clickA.begin - zero << "-" << clickA.end - zero
+                                         << " typed " << typed.begin - zero << "-" << typed.end - zero << " clickB "
+                                         << clickB.begin - zero << "-" << clickB.end - zero;
     EXPECT_EQ(sidecar.events, finishedEvents);
     struct Expected {
         FocusKind kind;
