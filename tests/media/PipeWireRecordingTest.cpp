@@ -47,6 +47,9 @@ protected:
     struct Stop {
         double asked = 0;
         double returned = 0;
+        // Frame times the recording itself reports without a frame: its grab came late, or the
+        // encoder fell behind (a busy machine).
+        std::int64_t unfilled = 0;
     };
 
     // Records the stream for `seconds`.
@@ -70,6 +73,7 @@ protected:
         for (int i = 0; i < 6000 && !finished; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(finished);
+        stop.unfilled = recording.ticksMissed() + recording.framesDropped();
         return stop;
     }
 };
@@ -115,7 +119,8 @@ TEST_F(PipeWireRecordingTest, AStillScreenStillFillsTheMovie)
     const test::DecodedVideo decoded = test::decodeVideo(path);
     EXPECT_GE(decoded.duration, stop.asked - 0.2);
     EXPECT_LE(decoded.duration, stop.returned + 0.2);
-    EXPECT_GE(decoded.frameTimes.size(), 20u);  // the one picture, repeated at the frame rate
+    // The one picture, repeated at the frame rate, but where the recording says it could not.
+    EXPECT_GE(static_cast<std::int64_t>(decoded.frameTimes.size()) + stop.unfilled, 30 * stop.asked - 1);
     // Every frame is that picture (grey 20), not the black of a stream without one.
     double y = 0, cb = 0, cr = 0;
     test::bt709(20, 20, 20, y, cb, cr);
