@@ -427,6 +427,15 @@ struct ScreenRecording::State {
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
                 wake.wait_until(lock, until, [this] { return stopGrabbing.load(); });
             }
+            // An encoder a whole backlog behind would throw this frame away after its grab and
+            // its conversion: the frame time passes without them, which spares the display
+            // server (every pointer query waits behind a grab) and the processors on a busy
+            // machine. The picture at the stop is grabbed below all the same.
+            if (tick > 0 && queue.lock()->frames.size() >= kMaxQueuedFrames) {
+                ++dropped;
+                ++tick;
+                continue;
+            }
             const std::optional<int> index = freePicture(true, stoppedReason);
             if (!index) {
                 failed = !stoppedReason.empty();

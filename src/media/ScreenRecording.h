@@ -94,7 +94,8 @@ public:
 
     // Figures for the benchmark. Any thread.
     std::int64_t framesCaptured() const;
-    std::int64_t framesDropped() const;  // grabbed but not encoded: the encoder fell behind
+    // Frame times lost to an encoder that fell behind: grabbed and thrown away, or not grabbed.
+    std::int64_t framesDropped() const;
     std::int64_t ticksMissed() const;    // frame times that passed while a grab was late
 
 private:

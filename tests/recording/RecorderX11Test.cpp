@@ -52,12 +52,19 @@ struct ToolRun {
 
 // Runs xdotool. The event loop keeps running meanwhile, as it does for a user, so the pointer is
 // sampled throughout.
+// The user that xdotool plays types and clicks at its own pace whatever the machine does: it runs
+// at real-time priority where the system allows, or a busy machine would starve it between two
+// keys and the recording would rightly see two bursts of typing.
 ToolRun xdotool(const QStringList& arguments)
 {
+    static const bool realTime = QProcess::execute(QStringLiteral("chrt"), {"-r", "10", "true"}) == 0;
     QProcess process;
     ToolRun run;
     run.begin = monotonicSeconds();
-    process.start(QStringLiteral("xdotool"), arguments);
+    if (realTime)
+        process.start(QStringLiteral("chrt"), QStringList{"-r", "10", "xdotool"} + arguments);
+    else
+        process.start(QStringLiteral("xdotool"), arguments);
     EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString();
     run.end = monotonicSeconds();
