@@ -450,6 +450,11 @@ void Recorder::removeEventMonitors(double until)
         m_sampler->stop();
         takeSamplerReadings(until);
         m_sampler.reset();
+        // The pointer where it is at the stop closes the path, as the display at the stop closes
+        // the movie: readings held up in a busy display server would leave its end out.
+        if (std::isfinite(until)
+            && (m_pointerSamples.empty() || m_pointerSamples.back().time < until - m_startedAt - samplingInterval))
+            appendSample(until, m_backend.pointerLocation());
     }
     m_inputMonitor.reset();
     if (m_provisionalTimer.isActive()) {

@@ -4,9 +4,11 @@
 #include "recording/CaptureBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace sablewick::test {
@@ -86,6 +88,8 @@ public:
     // reading: a sampler thread whose reading fails.
     std::shared_ptr<std::atomic<bool>> pointerBroken = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> pointerFailure;
+    // Once set, each reading takes a second to be answered, as in a display server busy with grabs.
+    std::shared_ptr<std::atomic<bool>> pointerSlow = std::make_shared<std::atomic<bool>>(false);
 
     int screenRequests = 0;
     int microphoneStatusReads = 0;
@@ -169,10 +173,13 @@ public:
     {
         if (!pointerReadOnAnyThread)
             return {};
-        return [p = pointer, broken = pointerBroken, failure = pointerFailure] {
+        return [p = pointer, broken = pointerBroken, failure = pointerFailure, slow = pointerSlow] {
             if (broken->load() && failure)
                 failure();
-            return PointerReading{monotonicSeconds(), p};
+            const double askedAt = monotonicSeconds();
+            if (slow->load())
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            return PointerReading{askedAt, p};
         };
     }
     std::optional<QPointF> caretLocation() override { return caret; }

@@ -629,6 +629,30 @@ TEST_F(RecorderTest, PointerSamplesAreClampedAndMarkedOutsideTheDisplay)
     EXPECT_EQ(recorder->pointerSamples().size(), count);  // sampling ends with the stop
 }
 
+TEST_F(RecorderTest, ThePointerAtTheStopClosesItsPathWhenTheReadingsLag)
+{
+    // A display server busy with grabs answers each reading late: the path would end well before
+    // the stop. The pointer where it is at the stop closes it, as the last frame closes the movie.
+    backend.pointerReadOnAnyThread = true;
+    backend.pointer = {640, 180};
+    backend.clock = monotonicSeconds();
+    record();
+    backend.pointerSlow->store(true);
+    const double slowFrom = monotonicSeconds();
+    while (monotonicSeconds() - slowFrom < 0.5)
+        QCoreApplication::processEvents();
+    backend.pointer = {320, 540};
+    backend.clock = monotonicSeconds();
+    const double length = backend.clock - recorder->timeZero();
+    recorder->stop();
+
+    const std::vector<PointerSample>& samples = recorder->pointerSamples();
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_DOUBLE_EQ(samples.back().time, length);
+    EXPECT_EQ((PointerSample{0, samples.back().x, samples.back().y, true}), (PointerSample{0, 0.25, 0.75, true}));
+    EXPECT_LT(samples[samples.size() - 2].time, length - Recorder::samplingInterval);
+}
+
 TEST_F(RecorderTest, ThePointerIsReadWhileTheMainThreadIsBusy)
 {
     // Where the backend can be read on another thread the samples never wait for the window's
