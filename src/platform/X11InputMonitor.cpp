@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <atomic>
 #include <thread>
@@ -126,6 +128,38 @@ struct X11InputMonitor::State {
     std::atomic<bool> quit{false};
     std::thread thread;
     Atom pidAtom = None;
+    // The modifiers held at each press, followed in the stream of raw presses and releases. The
+    // server's present state is no measure: on a busy machine this thread reads a press after
+    // the keys of its chord are up again, and a hot key would then count as typing.
+    std::array<unsigned, 256> modifierOfKey{};  // the modifier masks a keycode sets
+    std::bitset<256> heldKeys;
+
+    // Which keys set which modifiers, and which of them are down as watching begins.
+    void readModifiers()
+    {
+        Display* d = connection.get();
+        if (XModifierKeymap* map = XGetModifierMapping(d)) {
+            for (int modifier = 0; modifier < 8; ++modifier)
+                for (int i = 0; i < map->max_keypermod; ++i)
+                    if (const KeyCode key = map->modifiermap[modifier * map->max_keypermod + i])
+                        modifierOfKey[key] |= 1u << modifier;
+            XFreeModifiermap(map);
+        }
+        char down[32] = {};
+        XQueryKeymap(d, down);
+        for (unsigned key = 0; key < heldKeys.size(); ++key)
+            if ((down[key / 8] >> (key % 8)) & 1)
+                heldKeys.set(key, modifierOfKey[key] != 0);
+    }
+
+    unsigned heldModifiers() const
+    {
+        unsigned mask = 0;
+        for (unsigned key = 0; key < heldKeys.size(); ++key)
+            if (heldKeys[key])
+                mask |= modifierOfKey[key];
+        return mask;
+    }
 
     ~State()
     {
@@ -146,13 +180,19 @@ struct X11InputMonitor::State {
                 return;
             if (callbacks.leftClick)
                 callbacks.leftClick(eventSeconds(raw->time), p.position);
+        } else if (cookie->evtype == XI_RawKeyRelease) {
+            const auto keycode = static_cast<unsigned>(raw->detail);
+            if (keycode < heldKeys.size())
+                heldKeys.reset(keycode);
         } else if (cookie->evtype == XI_RawKeyPress) {
             const auto keycode = static_cast<unsigned>(raw->detail);
+            if (keycode < heldKeys.size() && modifierOfKey[keycode] != 0)
+                heldKeys.set(keycode);
             const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(keycode), 0, 0);
             if (sym == NoSymbol || IsModifierKey(sym))
                 return;
             const PointerState p = queryPointer(d);
-            const X11KeyChord chord{keycode, p.mask & kChordModifiers};
+            const X11KeyChord chord{keycode, heldModifiers() & kChordModifiers};
             if (std::find(ignored.begin(), ignored.end(), chord) != ignored.end())
                 return;
             Window focus = None;
@@ -213,8 +253,11 @@ X11InputMonitor::X11InputMonitor(Callbacks callbacks, std::vector<X11KeyChord> i
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawButtonPress);
     XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
     XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+    // After the selection: a key that goes up from here on is seen going up.
+    s.readModifiers();
     XSync(d, False);
     if (takeX11Error())
         throw X11Error("The X server refused to report clicks and typing.");

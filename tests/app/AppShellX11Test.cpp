@@ -8,6 +8,7 @@
 #include "document/Project.h"
 #include "editor/EditorTestSupport.h"
 #include "media/MediaProbe.h"
+#include "support/EndsWithTest.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 #include "platform/PreferencesStore.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -29,7 +29,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <csignal>
 #include <functional>
 
 namespace sablewick {
@@ -110,7 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* app : {&first, &second}) {
+        for (QProcess* app : {&first, &second, &relaunched}) {
             if (app->state() != QProcess::NotRunning) {
                 app->kill();
                 app->waitForFinished();
@@ -121,6 +120,7 @@ protected:
     {
         app.setProcessEnvironment(environment);
         app.setWorkingDirectory(folder.path());
+        test::endWithTest(app);
         app.start(SABLEWICK_EXECUTABLE, arguments);
         ASSERT_TRUE(app.waitForStarted(10000));
     }
@@ -137,6 +137,8 @@ protected:
     QProcessEnvironment environment;
     QProcess first;
     QProcess second;
+    // The installed copy a relaunch starts.
+    QProcess relaunched;
 };
 
 TEST_F(AppShellX11Test, WindowsOpenFromTheTrayMenuWithTheirTitlesAndSizes)
@@ -266,6 +268,18 @@ TEST_F(AppShellX11Test, RelaunchStartsTheInstalledCopyWhichReopensTheRecovery)
     services.preferences = &preferences;
     services.editor.defaults = &defaults;
     services.installation = StudioInstallation::at(program);
+    // The application starts its new copy detached, in a session of its own, and so out of reach
+    // of anything that ends this test. Here the copy is a child of the test that ends with it; it
+    // is started as the application starts it, from the same folder, with the same environment.
+    services.launch = [this](const QString& executable, QString* error) {
+        relaunched.setWorkingDirectory(QDir::currentPath());
+        test::endWithTest(relaunched);
+        relaunched.start(executable, {});
+        if (relaunched.waitForStarted(10000))
+            return true;
+        *error = relaunched.errorString();
+        return false;
+    };
     bool quit = false;
     services.quit = [&] { quit = true; };
     StudioSession session(std::move(services));
@@ -284,32 +298,25 @@ TEST_F(AppShellX11Test, RelaunchStartsTheInstalledCopyWhichReopensTheRecovery)
     EXPECT_TRUE(quit);
 
     // The installed copy shows its window, finds the flag and reopens the recovery copy. Its
-    // window is called "Sablewick" only until the recovery has opened, and then after the movie
-    // ("clip — Sablewick"): on a busy machine the first title may be gone before it is looked for.
-    qint64 relaunched = 0;
+    // window is called "Sablewick" until the recovery has opened, and then after the movie ("clip
+    // — Sablewick"): on a busy machine the first title may be gone before it is looked for. The
+    // full title is the window's _NET_WM_NAME, which getwindowname reads; search --name reads
+    // WM_NAME, where Qt leaves out the application's name ("clip"), so it cannot find the second.
+    ASSERT_EQ(relaunched.state(), QProcess::Running) << relaunched.readAllStandardError().toStdString();
     QString window;
-    struct EndRelaunched {
-        qint64& pid;
-        ~EndRelaunched()
-        {
-            if (pid > 0)
-                ::kill(static_cast<pid_t>(pid), SIGTERM);
-        }
-    } endRelaunched{relaunched};
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QString& id :
-                 run("xdotool", {"search", "--onlyvisible", "--name", "^(Sablewick|clip — Sablewick)$"}).split('\n')) {
-                const qint64 pid = run("xdotool", {"getwindowpid", id}).toLongLong();
-                if (pid > 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) {
-                    relaunched = pid;
+            for (const QString& id : visibleWindows(relaunched.processId())) {
+                const QString title = run("xdotool", {"getwindowname", id});
+                if (title == "Sablewick" || title == "clip — Sablewick")
                     window = id;
-                }
             }
-            return relaunched != 0;
+            return !window.isEmpty();
         },
         60000))
-        << "the installed copy did not start";
+        << "the installed copy showed no window; it is "
+        << (relaunched.state() == QProcess::Running ? "running" : "gone") << ": "
+        << relaunched.readAllStandardError().toStdString();
     EXPECT_TRUE(waitFor([&] {
         return FilePreferencesStore(preferencesPath).value(StudioSession::restoreAfterUpdateKey) == QVariant(false);
     })) << "the new process did not take up the restore flag";

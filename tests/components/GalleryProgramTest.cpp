@@ -1,3 +1,5 @@
+#include "support/EndsWithTest.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +14,7 @@ QProcess::ExitStatus run(QProcess& process, const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
+    sablewick::test::endWithTest(process);
     process.start(QStringLiteral(SABLEWICK_GALLERY_PROGRAM), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return process.exitStatus();

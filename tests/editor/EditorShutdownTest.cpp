@@ -1,4 +1,6 @@
 // The model's workers end, or are stopped, before the application object goes.
+#include "support/EndsWithTest.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -11,6 +13,7 @@ TEST(EditorShutdownTest, NoWorkerOutlivesTheApplicationObject)
     const QStringList cases[] = {{}, {"keep-model"}, {"export"}, {"keep-model", "export"}};
     for (const QStringList& arguments : cases) {
         QProcess probe;
+        sablewick::test::endWithTest(probe);
         probe.start(QStringLiteral(SABLEWICK_SHUTDOWN_PROBE), arguments);
         ASSERT_TRUE(probe.waitForFinished(60000)) << arguments.join(' ').toStdString() << ": did not end";
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << arguments.join(' ').toStdString();

@@ -1,5 +1,7 @@
 #include "journey/SablewickJourney.h"
 
+#include "support/EndsWithTest.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -82,6 +84,7 @@ void SablewickJourney::launch(QProcess& instance, const QStringList& arguments)
     instance.setProcessEnvironment(environment());
     instance.setWorkingDirectory(work());
     instance.setProcessChannelMode(QProcess::MergedChannels);
+    test::endWithTest(instance);
     instance.start(QStringLiteral(SABLEWICK_EXECUTABLE), arguments);
     ASSERT_TRUE(instance.waitForStarted(10000)) << "sablewick did not start";
 }

@@ -5,6 +5,7 @@
 #include "media/PlaybackEngine.h"
 
 #include "PlaybackTestSupport.h"
+#include "support/EndsWithTest.h"
 #include "support/TemporaryEnvironment.h"
 
 #include <QFile>
@@ -228,6 +229,7 @@ TEST_F(PlaybackPulseTest, WhenTheServerGoesAwayPlaybackFollowsTheSystemClock)
     const QString socket = dir.filePath("native");
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::endWithTest(server);
     server.start(QStringLiteral("pulseaudio"),
                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit", "--disable-shm=yes",
                   "--log-target=stderr", "--log-level=0", "-L",

@@ -2,6 +2,7 @@
 // field, focused and typed into through XTEST.
 #include "platform/AtspiCaret.h"
 
+#include "support/EndsWithTest.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 
@@ -67,6 +68,7 @@ protected:
         env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         env.remove("QT_QPA_PLATFORM");
         helper.setProcessEnvironment(env);
+        test::endWithTest(helper);
         helper.start(CARET_HELPER, {});
         QString id;
         waitFor([&] {

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "support/EndsWithTest.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 
@@ -61,6 +62,7 @@ protected:
     {
         if (!environment.isEmpty())
             launch.setProcessEnvironment(environment);
+        test::endWithTest(launch);
         launch.start(QStringLiteral(SINGLE_INSTANCE_HELPER), arguments);
     }
     static QString role(QProcess& launch)

@@ -2,6 +2,7 @@
 #include "platform/X11Connection.h"
 
 #include "platform/DisplayList.h"
+#include "support/EndsWithTest.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ TEST(X11ConnectionTest, ALostServerIsNotedAndTheProcessGoesOn)
     const int number = 300 + static_cast<int>(::getpid() % 600);
     const QString name = QStringLiteral(":%1").arg(number);
     QProcess server;
+    test::endWithTest(server);
     server.start(QStringLiteral("Xvfb"), {name, "-nolisten", "tcp", "-screen", "0", "320x240x24"});
     ASSERT_TRUE(server.waitForStarted());
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);

@@ -9,6 +9,7 @@
 #include "media/MediaTestSupport.h"
 #include "platform/MonotonicClock.h"
 #include "recording/RecordingTestSupport.h"
+#include "support/EndsWithTest.h"
 #include "support/TemporaryEnvironment.h"
 
 #include <QCoreApplication>
@@ -300,6 +301,7 @@ public:
         environment.remove("PULSE_SERVER");
         m_daemon.setProcessEnvironment(environment);
         m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        test::endWithTest(m_daemon);
         m_daemon.start(QStringLiteral("pulseaudio"),
                        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit",
                         "--disable-shm=yes", "--log-target=stderr", "-L",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EndsWithTest.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -41,6 +43,8 @@ public:
             config.close();
             arguments = {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"};
         }
+        // The services it started for the test lose their bus with it, and end.
+        endWithTest(m_daemon);
         m_daemon.start("dbus-daemon", arguments);
         if (m_daemon.waitForStarted(10000) && m_daemon.waitForReadyRead(10000))
             address = QString::fromUtf8(m_daemon.readLine()).trimmed();

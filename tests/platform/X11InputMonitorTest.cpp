@@ -1,0 +1,95 @@
+// The input monitor on the shared X server, driven by xdotool as a user's keyboard and mouse.
+#include "platform/X11InputMonitor.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>  // after gtest: its macros (None, Bool) clash with gtest's names
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace sablewick {
+namespace {
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess p;
+    p.start("xdotool", arguments);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(5);
+    return condition();
+}
+
+// The modifiers the server has down now.
+unsigned modifiersDown(Display* display)
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return mask & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+}
+
+// On a busy machine the monitor reads a press late, when the user has let go of the chord: the
+// chord is still the one that was held at the press. The monitor is held up here the way load
+// holds it up: its thread is busy with a click while the hot key goes down and up.
+TEST(X11InputMonitorTest, AnIgnoredChordReadLateIsStillIgnored)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    std::atomic<bool> inClick{false};
+    std::atomic<int> keys{0};
+    X11InputMonitor::Callbacks callbacks;
+    callbacks.leftClick = [&](double, QPoint) {
+        inClick = true;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return letGo; });
+    };
+    callbacks.keyDown = [&](double, QPoint) { ++keys; };
+    const unsigned chord = ControlMask | Mod1Mask | Mod4Mask;
+    std::optional<X11InputMonitor> monitor;
+    monitor.emplace(callbacks, std::vector<X11KeyChord>{x11KeyChord(XK_r, chord)});
+    const auto letTheMonitorGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+    };
+
+    xdotool({"mousemove", "5", "5", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return inClick.load(); })) << "the click never reached the monitor";
+    xdotool({"key", "ctrl+alt+super+r"});
+    const bool chordUp = waitUntil([&] { return modifiersDown(display) == 0; });
+    letTheMonitorGo();
+    ASSERT_TRUE(chordUp) << "the chord's modifiers stayed down";
+
+    // A plain key after it: once that is counted, the chord's press has been dealt with too.
+    xdotool({"key", "a"});
+    EXPECT_TRUE(waitUntil([&] { return keys.load() >= 1; })) << "typing was not seen";
+    monitor.reset();
+    EXPECT_EQ(keys.load(), 1) << "the hot key was taken for typing";
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace sablewick
