@@ -54,9 +54,14 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset SABLEWICK_STATE_DIRECTORY QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SWAYSOCK \
   SABLEWICK_WAYLAND_DISPLAY SABLEWICK_WAYLAND_BUS SABLEWICK_SWAYSOCK SABLEWICK_WAYLAND_ERROR || true
 
-# Xvfb picks a free display number itself and writes it to the descriptor we give it.
+# Xvfb picks a free display number itself and writes it to the descriptor we give it. It runs
+# ahead of ordinary work where the system allows it (as PulseAudio below raises its own main
+# thread): every test's windows, pointer, keys and screen grabs go through this one server, and
+# with only a fair share among a busy machine's threads it answered a key press a second late.
 displayfile="$sandbox/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$displayfile" >"$sandbox/xvfb.log" 2>&1 &
+display_priority=()
+if [ "$(nice -n -10 nice 2>/dev/null)" = "-10" ]; then display_priority=(nice -n -10); fi
+"${display_priority[@]}" Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$displayfile" >"$sandbox/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$displayfile" ] && break
