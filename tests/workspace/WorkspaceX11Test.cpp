@@ -5,6 +5,7 @@
 #include "workspace/WorkspaceTestSupport.h"
 #include "mainwindow/XdotoolDriver.h"
 #include "media/PlaybackEngine.h"
+#include "media/PlaybackVideoPlayer.h"
 #include "preferences/AppPreferences.h"
 #include "rendering/ExportOptions.h"
 #include "rendering/FrameComposer.h"
@@ -149,10 +150,18 @@ TEST_F(WorkspaceX11Test, PreviewShowsTheExportedFrameScaled)
         // The preview is current as soon as it has composed the player's frame at the new time,
         // but until the seek has finished that frame is the one from before: the seek's own is
         // the next that the player hands over.
+        // While paused the player also shows the frames of earlier seeks as they come in (the
+        // refresh after the zoom was set, on a busy machine): only the frame at the playhead counts.
         QSignalSpy frames(&editor().playback().player(), &VideoPlayer::frameChanged);
+        const auto* exact = dynamic_cast<const PlaybackVideoPlayer*>(&editor().playback().player());
+        ASSERT_NE(exact, nullptr);
+        const auto atPlayhead = [exact] {
+            const double at = exact->currentFrameTime();
+            return !exact->isSeeking() && at <= 1.0 && 1.0 - at < 1.0 / 30;
+        };
         const auto showing = [&](QSize picture) {
             return waitUntil([&] {
-                return !frames.isEmpty() && preview->isCurrent()
+                return !frames.isEmpty() && atPlayhead() && preview->isCurrent()
                        && editor().playback().player().currentFrame().size() == picture;
             });
         };
