@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace sablewick::test {
 
 // A session bus of the test's own (dbus-daemon --session), so that processes of the test can find
@@ -22,9 +24,11 @@ public:
     {
         QStringList arguments{"--session", "--nofork", "--print-address=1"};
         if (activation == Activation::none) {
-            if (!m_configDir.isValid())
+            // Only this bus needs a folder: one for its configuration and its socket.
+            const QTemporaryDir& folder = m_configDir.emplace();
+            if (!folder.isValid())
                 return;
-            QFile config(m_configDir.filePath("bus.conf"));
+            QFile config(folder.filePath("bus.conf"));
             if (!config.open(QIODevice::WriteOnly))
                 return;
             // No DOCTYPE line: moc, which reads this header too, takes its "//" for a comment.
@@ -38,7 +42,7 @@ public:
                                         "    <allow own=\"*\"/>\n"
                                         "  </policy>\n"
                                         "</busconfig>\n")
-                             .arg(m_configDir.path())
+                             .arg(folder.path())
                              .toUtf8());
             config.close();
             arguments = {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"};
@@ -62,7 +66,7 @@ public:
     QString address;  // empty when the daemon did not start
 
 private:
-    QTemporaryDir m_configDir;
+    std::optional<QTemporaryDir> m_configDir;
     QProcess m_daemon;
 };
 
