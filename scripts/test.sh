@@ -112,7 +112,12 @@ fi
 
 # ctest runs in a process group of its own and the script waits for it in the background: a signal
 # to the script is handled at once (bash defers traps while a foreground command runs), and the
-# cleanup stops ctest together with every test program it started.
-setsid ctest --output-on-failure --no-tests=error -j "${SABLEWICK_JOBS:-$(nproc)}" "$@" &
+# cleanup stops ctest together with every test program it started. Job control makes the group;
+# a session of its own (setsid) would also be a scheduling group of its own where the kernel
+# groups sessions (autogroup), and beside busy work in another session the suite's new threads
+# were then left runnable without a processor for seconds.
+set -m
+ctest --output-on-failure --no-tests=error -j "${SABLEWICK_JOBS:-$(nproc)}" "$@" &
 ctest_pid=$!
+set +m
 wait "$ctest_pid"
