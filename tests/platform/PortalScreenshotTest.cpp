@@ -2,6 +2,7 @@
 // desktop can end a request that the real portal of the test desktop does not produce at will.
 #include "platform/PortalScreenshot.h"
 
+#include "support/FakePortalThread.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,11 @@
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QSemaphore>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 
 namespace sablewick {
 namespace {
@@ -63,59 +63,15 @@ private:
     PortalScript& m_script;
 };
 
-// Serves the portal from a thread of its own, as its own process would.
-class PortalThread : public QThread {
-public:
-    PortalThread(QString address, PortalScript& script)
-        : m_address(std::move(address))
-        , m_script(script)
-    {
-    }
-    ~PortalThread() override
-    {
-        quit();
-        wait();
-    }
-    bool waitUntilServing()
-    {
-        m_ready.acquire();
-        return m_serving;
-    }
-
-protected:
-    void run() override
-    {
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("fake-screenshot-portal"));
-            FakeScreenshotPortal portal(m_script);
-            m_serving = bus.isConnected() &&
-                        bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                           QDBusConnection::ExportAllSlots) &&
-                        bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-            m_ready.release();
-            if (m_serving)
-                exec();
-            bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-screenshot-portal"));
-    }
-
-private:
-    QString m_address;
-    PortalScript& m_script;
-    QSemaphore m_ready;
-    bool m_serving = false;
-};
-
 TEST(PortalScreenshotTest, TheDesktopsAnswerBecomesAPictureACancelOrAFailure)
 {
     test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
     ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
     PortalScript script;
-    PortalThread serving(bus.address, script);
-    serving.start();
-    ASSERT_TRUE(serving.waitUntilServing());
+    test::FakePortalThread serving(bus.address, QStringLiteral("fake-screenshot-portal"),
+                                   [&] { return std::make_unique<FakeScreenshotPortal>(script); });
+    ASSERT_TRUE(serving.startServing());
 
     using Outcome = PortalResponse::Outcome;
     struct Row {

@@ -4,6 +4,7 @@
 #include "platform/PreferencesStore.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "preferences/SystemAppearance.h"
+#include "support/FakePortalThread.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
@@ -12,8 +13,6 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QSemaphore>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -140,51 +139,6 @@ private:
     QVariantMap m_appearance;
 };
 
-// Serves the portal from its own thread, as a separate process would, so blocking calls from the
-// test's thread get their answer.
-class PortalThread : public QThread {
-public:
-    PortalThread(QString address, QVariantMap appearance)
-        : m_address(std::move(address))
-        , m_appearance(std::move(appearance))
-    {
-    }
-    ~PortalThread() override
-    {
-        quit();
-        wait();
-    }
-    bool waitUntilServing()
-    {
-        m_ready.acquire();
-        return m_serving;
-    }
-
-protected:
-    void run() override
-    {
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("fake-portal"));
-            FakePortal portal(m_appearance);
-            m_serving = bus.isConnected()
-                && bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                      QDBusConnection::ExportAllSlots)
-                && bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-            m_ready.release();
-            if (m_serving)
-                exec();
-            bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-    }
-
-private:
-    QString m_address;
-    QVariantMap m_appearance;
-    QSemaphore m_ready;
-    bool m_serving = false;
-};
-
 TEST(SettingsPortalTest, ReadsAndFollowsTheAppearanceNamespace)
 {
     qDBusRegisterMetaType<PortalNamespaces>();
@@ -195,9 +149,10 @@ TEST(SettingsPortalTest, ReadsAndFollowsTheAppearanceNamespace)
     // No portal on the bus yet: no answer, no error.
     EXPECT_EQ(makePortalSettingsSource(200, bus.address)->read(), DesktopSettings{});
 
-    PortalThread portal(bus.address, {{QStringLiteral("color-scheme"), 1u}, {QStringLiteral("reduced-motion"), 1u}});
-    portal.start();
-    ASSERT_TRUE(portal.waitUntilServing());
+    const QVariantMap appearance{{QStringLiteral("color-scheme"), 1u}, {QStringLiteral("reduced-motion"), 1u}};
+    test::FakePortalThread portal(bus.address, QStringLiteral("fake-portal"),
+                                  [&] { return std::make_unique<FakePortal>(appearance); });
+    ASSERT_TRUE(portal.startServing());
 
     const auto source = makePortalSettingsSource(2000, bus.address);
     const DesktopSettings settings = source->read();
