@@ -282,8 +282,16 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
             if (quiet == kLongestQuiet)
                 gap = static_cast<double>(at - loud.begin() - kLongestQuiet + 1) * kStep / 48000;
         }
-        EXPECT_FALSE(gap) << c.name << ": silent at " << gap.value_or(0) << " s after the sound began at "
-                          << onsetSeconds << " s";
+        // How long the silence lasts tells a dropped piece (a few hundredths) from a clock that
+        // moved (a tenth and more) or a source that stopped (to the end).
+        double silence = 0;
+        if (gap) {
+            const auto from = loud.begin() + std::lround(*gap * 48000 / kStep);
+            silence = static_cast<double>(std::find(from, loud.end(), true) - from) * kStep / 48000;
+        }
+        EXPECT_FALSE(gap) << c.name << ": silent for " << silence << " s at " << gap.value_or(0)
+                          << " s after the sound began at " << onsetSeconds << " s, of "
+                          << static_cast<double>(loud.size()) * kStep / 48000 << " s";
     }
     keeper.kill();
     keeper.waitForFinished();
