@@ -124,32 +124,57 @@ struct X11InputMonitor::State {
     Callbacks callbacks;
     std::vector<X11KeyChord> ignored;
     int opcode = 0;
+    int xkbEventBase = -1;  // where the server's keyboard extension numbers its events, if it has one
     int wake[2] = {-1, -1};
     std::atomic<bool> quit{false};
     std::thread thread;
     Atom pidAtom = None;
     // The modifiers held at each press, followed in the stream of raw presses and releases. The
     // server's present state is no measure: on a busy machine this thread reads a press after
-    // the keys of its chord are up again, and a hot key would then count as typing.
+    // the keys of its chord are up again, and a hot key would then count as typing. Every key
+    // that is down is followed, not only the modifiers: the map may change while one is held.
     std::array<unsigned, 256> modifierOfKey{};  // the modifier masks a keycode sets
     std::bitset<256> heldKeys;
 
-    // Which keys set which modifiers, and which of them are down as watching begins.
-    void readModifiers()
+    // Which keys set which modifiers: read at the start and again whenever the map changes (a
+    // keyboard layout applied, Caps Lock made a Control key), or a new modifier key's chords
+    // would count as typing.
+    void readModifierMap()
     {
-        Display* d = connection.get();
-        if (XModifierKeymap* map = XGetModifierMapping(d)) {
+        modifierOfKey.fill(0);
+        if (XModifierKeymap* map = XGetModifierMapping(connection.get())) {
             for (int modifier = 0; modifier < 8; ++modifier)
                 for (int i = 0; i < map->max_keypermod; ++i)
                     if (const KeyCode key = map->modifiermap[modifier * map->max_keypermod + i])
                         modifierOfKey[key] |= 1u << modifier;
             XFreeModifiermap(map);
         }
+    }
+
+    // The map, and the keys that are down as watching begins.
+    void readModifiers()
+    {
+        readModifierMap();
         char down[32] = {};
-        XQueryKeymap(d, down);
+        XQueryKeymap(connection.get(), down);
         for (unsigned key = 0; key < heldKeys.size(); ++key)
-            if ((down[key / 8] >> (key % 8)) & 1)
-                heldKeys.set(key, modifierOfKey[key] != 0);
+            heldKeys.set(key, ((down[key / 8] >> (key % 8)) & 1) != 0);
+    }
+
+    // Whether `event` says the keyboard's map changed. A client of the keyboard extension, as
+    // Xlib makes every client that asks for a key's symbol, hears of it from the extension only.
+    bool mapChanged(XEvent& event) const
+    {
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            return true;
+        }
+        if (xkbEventBase < 0 || event.type != xkbEventBase)
+            return false;
+        const int kind = reinterpret_cast<const XkbAnyEvent*>(&event)->xkb_type;
+        if (kind == XkbMapNotify)
+            XkbRefreshKeyboardMapping(reinterpret_cast<XkbMapNotifyEvent*>(&event));
+        return kind == XkbMapNotify || kind == XkbNewKeyboardNotify;
     }
 
     unsigned heldModifiers() const
@@ -186,10 +211,11 @@ struct X11InputMonitor::State {
                 heldKeys.reset(keycode);
         } else if (cookie->evtype == XI_RawKeyPress) {
             const auto keycode = static_cast<unsigned>(raw->detail);
-            if (keycode < heldKeys.size() && modifierOfKey[keycode] != 0)
+            if (keycode < heldKeys.size())
                 heldKeys.set(keycode);
             const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(keycode), 0, 0);
-            if (sym == NoSymbol || IsModifierKey(sym))
+            // A key the map makes a modifier is one, whatever its symbol says.
+            if (sym == NoSymbol || IsModifierKey(sym) || (keycode < modifierOfKey.size() && modifierOfKey[keycode] != 0))
                 return;
             const PointerState p = queryPointer(d);
             const X11KeyChord chord{keycode, heldModifiers() & kChordModifiers};
@@ -220,6 +246,10 @@ struct X11InputMonitor::State {
             while (XPending(d) > 0 && !quit.load()) {
                 XEvent event;
                 XNextEvent(d, &event);
+                if (mapChanged(event)) {
+                    readModifierMap();
+                    continue;
+                }
                 XGenericEventCookie* cookie = &event.xcookie;
                 if (cookie->type == GenericEvent && cookie->extension == opcode && XGetEventData(d, cookie)) {
                     handle(cookie);
@@ -256,6 +286,13 @@ X11InputMonitor::X11InputMonitor(Callbacks callbacks, std::vector<X11KeyChord> i
     XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
     XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+    int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(d, &xkbOpcode, &s.xkbEventBase, &xkbError, &xkbMajor, &xkbMinor)) {
+        const unsigned changes = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+        XkbSelectEvents(d, XkbUseCoreKbd, changes, changes);
+    } else {
+        s.xkbEventBase = -1;
+    }
     // After the selection: a key that goes up from here on is seen going up.
     s.readModifiers();
     XSync(d, False);

@@ -91,5 +91,62 @@ TEST(X11InputMonitorTest, AnIgnoredChordReadLateIsStillIgnored)
     XCloseDisplay(display);
 }
 
+// The modifier map as it was, put back however the test ends: the X server is shared.
+class ModifierMapKeeper {
+public:
+    explicit ModifierMapKeeper(Display* display)
+        : m_display(display)
+        , m_map(XGetModifierMapping(display))
+    {
+    }
+    ~ModifierMapKeeper()
+    {
+        if (!m_map)
+            return;
+        XSetModifierMapping(m_display, m_map);
+        XSync(m_display, False);
+        XFreeModifiermap(m_map);
+    }
+    ModifierMapKeeper(const ModifierMapKeeper&) = delete;
+    ModifierMapKeeper& operator=(const ModifierMapKeeper&) = delete;
+
+private:
+    Display* m_display;
+    XModifierKeymap* m_map;
+};
+
+// A layout applied during a recording can make a key a modifier (Caps Lock a Control key, say):
+// from then on its chords are chords, and the key itself is no typing.
+TEST(X11InputMonitorTest, AKeyMadeAModifierWhileWatchingIsOne)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    const KeyCode menu = XKeysymToKeycode(display, XK_F12);
+    ASSERT_NE(menu, 0);
+    std::optional<ModifierMapKeeper> keeper;
+    keeper.emplace(display);
+    std::atomic<int> keys{0};
+    X11InputMonitor::Callbacks callbacks;
+    callbacks.keyDown = [&](double, QPoint) { ++keys; };
+    std::optional<X11InputMonitor> monitor;
+    monitor.emplace(callbacks, std::vector<X11KeyChord>{x11KeyChord(XK_r, Mod4Mask)});
+
+    XModifierKeymap* map = XInsertModifiermapEntry(XGetModifierMapping(display), menu, Mod4MapIndex);
+    ASSERT_TRUE(map);
+    const int changed = XSetModifierMapping(display, map);
+    XFreeModifiermap(map);
+    ASSERT_EQ(changed, MappingSuccess);
+    XSync(display, False);
+
+    xdotool({"keydown", "F12", "key", "r", "keyup", "F12"});
+    // A plain key after it: once that is counted, the chord has been dealt with too.
+    xdotool({"key", "a"});
+    EXPECT_TRUE(waitUntil([&] { return keys.load() >= 1; })) << "typing was not seen";
+    monitor.reset();
+    EXPECT_EQ(keys.load(), 1) << "the new modifier or its chord was taken for typing";
+    keeper.reset();
+    XCloseDisplay(display);
+}
+
 }  // namespace
 }  // namespace sablewick
