@@ -121,8 +121,8 @@ TEST(X11InputMonitorTest, AKeyMadeAModifierWhileWatchingIsOne)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
-    const KeyCode menu = XKeysymToKeycode(display, XK_F12);
-    ASSERT_NE(menu, 0);
+    const KeyCode f12 = XKeysymToKeycode(display, XK_F12);
+    ASSERT_NE(f12, 0);
     std::optional<ModifierMapKeeper> keeper;
     keeper.emplace(display);
     std::atomic<int> keys{0};
@@ -131,7 +131,8 @@ TEST(X11InputMonitorTest, AKeyMadeAModifierWhileWatchingIsOne)
     std::optional<X11InputMonitor> monitor;
     monitor.emplace(callbacks, std::vector<X11KeyChord>{x11KeyChord(XK_r, Mod4Mask)});
 
-    XModifierKeymap* map = XInsertModifiermapEntry(XGetModifierMapping(display), menu, Mod4MapIndex);
+    // F12 becomes a Super key once the monitor watches.
+    XModifierKeymap* map = XInsertModifiermapEntry(XGetModifierMapping(display), f12, Mod4MapIndex);
     ASSERT_TRUE(map);
     const int changed = XSetModifierMapping(display, map);
     XFreeModifiermap(map);
