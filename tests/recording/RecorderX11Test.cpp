@@ -200,6 +200,49 @@ TEST(RecorderX11Test, ARecordingHoldsThePictureTheSoundAndWhatWasDone)
     EXPECT_EQ(bench.model().document().pointerSamples().size(), sidecar.pointerSamples->size());
 }
 
+// A PulseAudio server of the test's own with a null sink, which the test can kill and where no
+// other test plays: the private server of the run serves every other test.
+class OwnSoundServer {
+public:
+    explicit OwnSoundServer(const QString& folder)
+        : m_socket(folder + "/native")
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder);
+        environment.remove("PULSE_SERVER");
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        test::endWithTest(m_daemon);
+        m_daemon.start(QStringLiteral("pulseaudio"),
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit",
+                        "--disable-shm=yes", "--log-target=stderr", "-L",
+                        "module-native-protocol-unix socket=" + m_socket + " auth-anonymous=1", "-L",
+                        "module-null-sink sink_name=own_null"});
+    }
+    ~OwnSoundServer() { kill(); }
+
+    QString address() const { return "unix:" + m_socket; }
+    bool running() const { return m_daemon.state() != QProcess::NotRunning; }
+    bool answers()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"--server", address(), "info"});
+        return pactl.waitForFinished() && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    }
+    QString log() { return QString::fromLocal8Bit(m_daemon.readAll()); }
+    void kill()
+    {
+        if (!running())
+            return;
+        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGKILL);
+        m_daemon.waitForFinished();
+    }
+
+private:
+    QString m_socket;
+    QProcess m_daemon;
+};
+
 // Runs pactl with `arguments`; its output, or nothing when it failed.
 std::optional<QString> pactl(const QStringList& arguments)
 {
@@ -223,10 +266,19 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
     // sink rendering only a little ahead of time, as it does while a video or a call plays. (An
     // idle null sink renders two seconds ahead, and the server hands a new recording stream only
     // what it renders from then on.)
+    //
+    // The server is the test's own. On the run's shared one other tests' streams come and go on
+    // the sink meanwhile, and then the sink itself at times played 55 ms of silence in the tone:
+    // a second reader of its monitor heard the same gap, which the movie rightly held.
     QTemporaryDir dir;
+    OwnSoundServer server(dir.path());
+    ASSERT_TRUE(waitFor([&] { return !server.running() || server.answers(); }));
+    ASSERT_TRUE(server.running()) << server.log().toStdString();
+    test::ScopedEnvironment environment;
+    environment.set("PULSE_SERVER", server.address().toStdString());
     QProcess keeper;
     keeper.setStandardOutputFile(QProcess::nullDevice());
-    keeper.start(QStringLiteral("parec"), {"--latency-msec=20", "--device=sablewick_null.monitor"});
+    keeper.start(QStringLiteral("parec"), {"--latency-msec=20", "--device=own_null.monitor"});
     ASSERT_TRUE(keeper.waitForStarted());
     struct Case {
         const char* name;
@@ -235,7 +287,7 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
     for (const Case& c : {Case{"playing before", true}, Case{"starting after", false}}) {
         std::optional<QString> tone;
         auto play = [&] {
-            tone = pactl({"load-module", "module-sine", "sink=sablewick_null", "frequency=1000"});
+            tone = pactl({"load-module", "module-sine", "sink=own_null", "frequency=1000"});
             ASSERT_TRUE(tone) << "the server did not play a tone";
         };
         if (c.playingBeforeStart) {
@@ -296,49 +348,6 @@ TEST(RecorderX11Test, TheSoundIsKeptFromTheStartAndRunsOnUnbroken)
     keeper.kill();
     keeper.waitForFinished();
 }
-
-// A PulseAudio server of the test's own with a null sink, which the test can kill: the private
-// server of the run serves every other test.
-class OwnSoundServer {
-public:
-    explicit OwnSoundServer(const QString& folder)
-        : m_socket(folder + "/native")
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder);
-        environment.remove("PULSE_SERVER");
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        test::endWithTest(m_daemon);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit",
-                        "--disable-shm=yes", "--log-target=stderr", "-L",
-                        "module-native-protocol-unix socket=" + m_socket + " auth-anonymous=1", "-L",
-                        "module-null-sink sink_name=own_null"});
-    }
-    ~OwnSoundServer() { kill(); }
-
-    QString address() const { return "unix:" + m_socket; }
-    bool running() const { return m_daemon.state() != QProcess::NotRunning; }
-    bool answers()
-    {
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {"--server", address(), "info"});
-        return pactl.waitForFinished() && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-    }
-    QString log() { return QString::fromLocal8Bit(m_daemon.readAll()); }
-    void kill()
-    {
-        if (!running())
-            return;
-        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGKILL);
-        m_daemon.waitForFinished();
-    }
-
-private:
-    QString m_socket;
-    QProcess m_daemon;
-};
 
 TEST(RecorderX11Test, ASoundServerThatDiesIsToldAndTheRecordingGoesOnWhole)
 {
