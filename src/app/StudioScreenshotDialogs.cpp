@@ -1,6 +1,7 @@
 #include "app/StudioScreenshotDialogs.h"
 
 #include "app/SablewickLifecycle.h"
+#include "components/WindowText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,7 @@ QWidget* dialogParent()
 std::optional<QString> StudioScreenshotDialogs::chooseProjectPath(const QString& proposedName, const QString& folder)
 {
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString(), start,
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), WindowText::saveProjectPanelTitle, start,
                                                       QStringLiteral("Screenshot projects (*.json)"));
     if (path.isEmpty())
         return std::nullopt;

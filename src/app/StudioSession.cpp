@@ -31,6 +31,8 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <utility>
+
 namespace sablewick {
 
 StudioSessionServices standardSessionServices(PlaybackFactory& playback)
@@ -255,10 +257,16 @@ std::function<void(bool)> StudioSession::screenshotOpened(bool tellEditor)
         if (!self)
             return;
         if (opened) {
+            // The image editor's own notice went with the open; the failure told beside it goes
+            // too, so that no banner goes on saying the image could not be opened.
+            if (const std::optional<QString> told = std::exchange(self->m_toldOpenFailure, std::nullopt);
+                told && self->m_editor->notice() == told)
+                self->m_editor->setNotice(std::nullopt);
             if (self->m_openScreenshotWindow)
                 self->m_openScreenshotWindow();
         } else if (tellEditor && !self->m_screenshot->isOpening()) {
-            self->m_editor->setNotice(self->m_screenshot->notice());
+            self->m_toldOpenFailure = self->m_screenshot->notice();
+            self->m_editor->setNotice(self->m_toldOpenFailure);
         }
     };
 }

@@ -152,7 +152,8 @@ private:
     QString screenshotsFolder() const;
     void openScreenshotImage(const QUrl& url, bool tellEditor);
     // Brings the image editor forward when an open succeeds; else, with `tellEditor`, the notice
-    // goes to the video editor, where the user asked for the file.
+    // goes to the video editor, where the user asked for the file. A later open that succeeds takes
+    // that notice away again, unless something newer has replaced it there.
     std::function<void(bool opened)> screenshotOpened(bool tellEditor);
 
     StudioSessionServices m_services;
@@ -166,6 +167,8 @@ private:
     bool m_screenshotSetupRequested = false;
     std::function<void()> m_openEditor;
     std::function<void()> m_openScreenshotWindow;
+    // The failed image open last told in the video editor's banner.
+    std::optional<QString> m_toldOpenFailure;
 };
 
 }  // namespace sablewick

@@ -1,5 +1,6 @@
 #include "mainwindow/DocumentFlow.h"
 
+#include "components/WindowText.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DropRoute.h"
 #include "mainwindow/MainWindowSession.h"
@@ -97,7 +98,7 @@ bool DocumentFlow::saveProjectAs()
     const QString proposed = m_editor.document().projectURL() ? m_editor.document().projectURL()->fileName()
                                                               : MainWindowText::defaultProjectName;
     const std::optional<QUrl> url =
-        m_dialogs.runSavePanel({QStringLiteral("Save project"), projectSaveTypes(), proposed, QStringLiteral("json")});
+        m_dialogs.runSavePanel({WindowText::saveProjectPanelTitle, projectSaveTypes(), proposed, QStringLiteral("json")});
     if (!url)
         return false;
     m_editor.document().saveProject(*url);

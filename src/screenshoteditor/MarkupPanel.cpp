@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sablewick {
@@ -130,16 +131,30 @@ void MarkupPanel::refreshSelectedSection()
         rebuildSelectedSection();
         return;
     }
-    // Fields the user is typing in keep their text: rewriting it would move the caret (and, for a
-    // position, undo a half-typed number).
-    if (m_textField && !m_textField->hasFocus() && m_textField->text() != shown->text)
+    // The text field writes every keystroke, so it differs from the mark only after an undo or a
+    // redo; it shows the mark's text then, focused or not, keeping the caret where it was.
+    if (m_textField && m_textField->text() != shown->text) {
+        const int caret = m_textField->cursorPosition();
         m_textField->setText(shown->text);
+        m_textField->setCursorPosition(std::min(caret, int(shown->text.size())));
+    }
     m_selectedColor->refresh();
+    // A position field shows where the mark is unless the user has typed into it since: a half-typed
+    // number stays, while a focused field left alone follows an undo (and so cannot later put back
+    // the value that was undone).
     for (const bool horizontal : {true, false}) {
         QLineEdit* field = positionField(horizontal);
-        if (!field->hasFocus())
-            field->setText(MarkupPresenter::percentText(MarkupPresenter::positionPercent(shown, horizontal)));
+        if (!field->isModified())
+            showPosition(field, shown, horizontal);
     }
+}
+
+void MarkupPanel::showPosition(QLineEdit* field, const ScreenshotAnnotation* shown, bool horizontal)
+{
+    const QString text = MarkupPresenter::percentText(MarkupPresenter::positionPercent(shown, horizontal));
+    if (field->text() != text)
+        field->setText(text);
+    field->setModified(false);
 }
 
 void MarkupPanel::rebuildSelectedSection()
@@ -212,13 +227,14 @@ void MarkupPanel::commitPosition(bool horizontal)
     if (!field)
         return;
     const QUuid id = m_shownId;
-    if (const ScreenshotAnnotation* shown = MarkupPresenter::find(m_model.annotations(), id))
+    // Only what the user typed is written: leaving a field that shows the model's value (after an
+    // undo, say) changes nothing.
+    if (const ScreenshotAnnotation* shown = MarkupPresenter::find(m_model.annotations(), id); shown && field->isModified())
         if (const auto moved = MarkupPresenter::committedPosition(*shown, horizontal, field->text()))
             MarkupPresenter::write(m_model, id, [&](ScreenshotAnnotation& a) { a = *moved; });
     // Shows where the mark came to rest (held inside the picture), or its old place after text
     // that is no number.
-    field->setText(MarkupPresenter::percentText(
-        MarkupPresenter::positionPercent(MarkupPresenter::find(m_model.annotations(), id), horizontal)));
+    showPosition(field, MarkupPresenter::find(m_model.annotations(), id), horizontal);
 }
 
 }  // namespace sablewick

@@ -25,6 +25,7 @@ class StudioColorSwatch;
 class StudioLabel;
 class StudioSlider;
 class StudioTextField;
+struct ScreenshotAnnotation;
 
 // The window state the Markup page reads and writes.
 struct MarkupPanelHost {
@@ -68,6 +69,7 @@ private:
     void rebuildSelectedSection();
     void refreshSelectedSection();
     void commitPosition(bool horizontal);
+    void showPosition(QLineEdit* field, const ScreenshotAnnotation* shown, bool horizontal);
 
     ScreenshotModel& m_model;
     MarkupPanelHost m_host;

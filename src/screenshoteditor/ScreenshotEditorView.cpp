@@ -403,9 +403,13 @@ void ScreenshotEditorView::addText()
         return;
     std::vector<ScreenshotAnnotation> marks = m_model.annotations();
     marks.push_back(*mark);
+    // Selected as it appears, as a drawn mark or a badge is: the inspector shows the new text, ready
+    // for its colour or place, rather than the mark selected before.
+    m_canvas->gesture().setSelected(mark->id);
     m_model.setAnnotations(std::move(marks));
     // One step at once, without waiting for the pause that folds quick edits together.
     m_model.flushEdits();
+    m_canvas->update();
 }
 
 void ScreenshotEditorView::showCaptureSheet()

@@ -187,8 +187,17 @@ void ScreenshotEditorView::refreshCommands()
         {"openImage", StudioShortcutAction::openImage}, {"hiddenUndo", StudioShortcutAction::undo},
         {"hiddenRedo", StudioShortcutAction::redo},     {"deleteAnnotation", StudioShortcutAction::deleteZoom},
     };
-    for (const auto& [name, act] : keyed)
-        action(QString::fromLatin1(name))->setShortcut(commandShortcut(m_preferences, act));
+    bool deleteKeyTaken = false;
+    for (const auto& [name, act] : keyed) {
+        const QKeySequence shortcut = commandShortcut(m_preferences, act);
+        action(QString::fromLatin1(name))->setShortcut(shortcut);
+        deleteKeyTaken = deleteKeyTaken || shortcut == QKeySequence(Qt::Key_Delete);
+    }
+    // The Delete key removes the selection too, as on any Linux desktop, beside the configurable
+    // key; not when the user took that key away, nor when another command was given Delete.
+    QAction* remove = action(QStringLiteral("deleteAnnotation"));
+    if (!remove->shortcut().isEmpty() && !deleteKeyTaken)
+        remove->setShortcuts({remove->shortcut(), QKeySequence(Qt::Key_Delete)});
     const std::pair<const char*, StudioShortcutAction> helped[] = {
         {"save", StudioShortcutAction::save},
         {"copyImage", StudioShortcutAction::copyImage},

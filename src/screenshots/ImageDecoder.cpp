@@ -29,8 +29,14 @@ constexpr qsizetype kLargestSvgText = 16 * 1024 * 1024;
 // The elements an SVG may draw once every <use> is expanded, and how deeply they may nest.
 constexpr qint64 kLargestSvgElementCount = 50000;
 constexpr int kDeepestSvgNesting = 256;
-// An SVG is drawn in this many strips at most, the time bound and the cancel checked between them.
-constexpr int kSvgStrips = 16;
+// An SVG is drawn tile by tile, the time bound and the cancel checked between tiles. Each tile is
+// drawn on a picture of its own size, so that the drawing outside it is cut away before it is
+// rasterised; its side shrinks as the elements grow in number, so that one tile's work stays
+// bounded even when every element covers the whole picture (elements times pixels, at most about
+// this much).
+constexpr qint64 kSvgTileWork = qint64(256) * 1024 * 1024;
+constexpr int kSmallestSvgTile = 64;
+constexpr int kLargestSvgTile = 1024;
 
 [[noreturn]] void refuse()
 {
@@ -221,8 +227,9 @@ QStringView hrefOf(const QXmlStreamAttributes& attributes)
     return xlink.isEmpty() ? attributes.value(QStringLiteral("href")) : xlink;
 }
 
-// Refuses an SVG whose drawing is beyond the bounds, before any of it is drawn.
-void checkSvg(const QByteArray& text)
+// Refuses an SVG whose drawing is beyond the bounds, before any of it is drawn; the elements it
+// draws, every <use> expanded.
+qint64 checkSvg(const QByteArray& text)
 {
     SvgWork work;
     QHash<QString, int> ids;
@@ -261,43 +268,55 @@ void checkSvg(const QByteArray& text)
     work.count.assign(work.nodes.size(), -1);
     work.height.assign(work.nodes.size(), 0);
     work.visiting.assign(work.nodes.size(), false);
-    work.measure(0, 0);
+    return work.measure(0, 0);
+}
+
+int svgTileSide(qint64 elements)
+{
+    const double side = std::sqrt(double(kSvgTileWork) / double(std::max<qint64>(elements, 1)));
+    return std::clamp(int(side), kSmallestSvgTile, kLargestSvgTile);
 }
 
 QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
 {
     const QByteArray text = isGzip(bytes) ? inflated(bytes) : bytes;
-    checkSvg(text);
+    const qint64 elements = checkSvg(text);
     QSvgRenderer renderer(text);
     const QSize natural = renderer.defaultSize();
     if (!renderer.isValid() || natural.isEmpty())
         refuse();
-    QSize size = fitted(natural, longSide);
-    if (pixelsOf(size) > largestPixelCount)
+    const QSize size = fitted(natural, longSide);
+    // The drawing's cost grows with its pixels, which are known before any is drawn.
+    if (pixelsOf(size) > largestSvgPixelCount)
         refuse();
+    if (job)
+        job->throwIfCancelled();
+    // Left uncleared here: each tile clears its own pixels, so that a cancel is not held up by
+    // clearing the whole picture first.
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         refuse();
-    image.fill(Qt::transparent);
     const QDeadlineTimer deadline(svgRenderMilliseconds);
-    const int strip = (size.height() + kSvgStrips - 1) / kSvgStrips;
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    int top = 0;
-    for (; top < size.height(); top += strip) {
-        if ((job && job->isCancelled()) || deadline.hasExpired())
-            break;
-        painter.save();
-        painter.setClipRect(QRect(0, top, size.width(), strip));
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-        painter.restore();
+    const int side = svgTileSide(elements);
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    uchar* const pixels = image.bits();
+    for (int top = 0; top < size.height(); top += side) {
+        for (int left = 0; left < size.width(); left += side) {
+            if (job)
+                job->throwIfCancelled();
+            // A drawing that does not finish in time is not shown half drawn.
+            if (deadline.hasExpired())
+                refuse();
+            const QRect tile = QRect(left, top, side, side).intersected(image.rect());
+            // The tile's pixels within the whole picture, as a picture of the tile's size.
+            QImage part(pixels + qsizetype(top) * image.bytesPerLine() + qsizetype(left) * 4, tile.width(),
+                        tile.height(), image.bytesPerLine(), image.format());
+            part.fill(Qt::transparent);
+            QPainter painter(&part);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            renderer.render(&painter, whole.translated(-left, -top));
+        }
     }
-    painter.end();
-    if (job)
-        job->throwIfCancelled();
-    // A drawing that did not finish in time is not shown half drawn.
-    if (top < size.height())
-        refuse();
     return image;
 }
 

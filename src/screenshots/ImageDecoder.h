@@ -13,11 +13,14 @@ class ExportJob;
 // for endless drawing: such files are refused rather than decoded.
 //
 // Thread safety: may run on any thread at once. A cancelled job ends the decode within one read
-// of the file's bytes (or one strip of an SVG).
+// of the file's bytes (or one tile of an SVG).
 namespace ImageDecoder {
 
 // The most pixels a decoded picture may have before it is scaled down.
 inline constexpr qint64 largestPixelCount = qint64(12000) * 12000;
+// The most pixels an SVG is drawn with: a larger drawing is refused before it is drawn, since the
+// time its drawing takes grows with them (and no export is larger).
+inline constexpr qint64 largestSvgPixelCount = qint64(8192) * 8192;
 // The longest an SVG may take to draw.
 inline constexpr int svgRenderMilliseconds = 10000;
 

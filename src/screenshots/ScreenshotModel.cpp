@@ -9,11 +9,13 @@
 #include "rendering/Compositor.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
+#include "screenshots/ImageOpenWorkers.h"
 #include "screenshots/ScreenshotError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -58,7 +60,7 @@ ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* pare
     : QObject(parent)
     , m_ownScheduler(services.scheduler ? nullptr : std::make_unique<QtTaskScheduler>())
     , m_services(services)
-    , m_history(services.scheduler ? *services.scheduler : *m_ownScheduler, coalesceDelay, undoDepthLimit,
+    , m_history(scheduler(), coalesceDelay, undoDepthLimit,
                 {
                     [this] { return currentEdit(); },
                     [this](const Edit& edit) {
@@ -82,10 +84,16 @@ ScreenshotModel::~ScreenshotModel()
 {
     if (m_job)
         m_job->cancel();
-    // A read still running ends at its next read of the file; its result is never delivered.
+    // An open still running is not waited for: it ends at its next check of the cancel, on its
+    // own, and its result finds no model to deliver to.
     if (m_opening)
         m_opening->cancel();
     m_workers.waitForDone();
+}
+
+TaskScheduler& ScreenshotModel::scheduler() const
+{
+    return m_services.scheduler ? *m_services.scheduler : *m_ownScheduler;
 }
 
 QString ScreenshotModel::recoveryPath()
@@ -150,6 +158,9 @@ void ScreenshotModel::changed()
         return;
     m_history.note();
     schedulePreview();
+    // The step waits for a pause; the recovery copy does not wait longer than its interval.
+    if (!m_recoveryTask || !m_recoveryTask->isPending())
+        m_recoveryTask = scheduler().schedule(recoveryInterval, [this] { saveRecovery(); });
 }
 
 void ScreenshotModel::flushEdits()
@@ -228,7 +239,8 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
     m_openDone = std::move(done);
     const quint64 generation = ++m_openGeneration;
     // Reading and decoding a large or hostile file takes long: never on the thread of the windows.
-    m_workers.start([this, job, generation, url, isProject] {
+    // The model may go meanwhile, which the pointer, taken here, tells the worker.
+    ImageOpenWorkers::start(job, [self = QPointer<ScreenshotModel>(this), job, generation, url, isProject] {
         nameCurrentThread("image worker");
         Opened opened{.url = url, .isProject = isProject};
         std::optional<QString> failure;
@@ -249,8 +261,8 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
         } catch (...) {
             failure = ScreenshotError(ScreenshotError::Kind::invalidImage).description();
         }
-        postToMain(this, [this, generation, opened = std::move(opened), failure = std::move(failure)] {
-            finishOpening(generation, opened, failure);
+        postToMain(self, [self, generation, opened = std::move(opened), failure = std::move(failure)] {
+            self->finishOpening(generation, opened, failure);
         });
     });
     if (superseded)
@@ -325,6 +337,8 @@ ScreenshotProject ScreenshotModel::projectOf(std::optional<QUrl> savedProjectURL
 
 void ScreenshotModel::saveRecovery()
 {
+    if (m_recoveryTask)
+        m_recoveryTask->cancel();
     if (!m_sourceURL)
         return;
     try {

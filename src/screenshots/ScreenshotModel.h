@@ -36,12 +36,16 @@ class TaskScheduler;
 // an export onto the original (by any name, link or hard link) is refused.
 //
 // Main thread only. Previews and exports render on the model's own worker threads from copies of
-// the edit; the model waits for them (after cancelling an export) when it is destroyed.
+// the edit; the model waits for them (after cancelling an export) when it is destroyed. Opens read
+// on the shared ImageOpenWorkers, which the model cancels and leaves behind when it goes.
 class ScreenshotModel : public QObject {
     Q_OBJECT
 
 public:
     static constexpr double coalesceDelay = 0.18;
+    // The longest the recovery copy lags behind edits that go on without a pause (a mark dragged
+    // for seconds never lets the coalescing delay pass).
+    static constexpr double recoveryInterval = 1.0;
     static constexpr int undoDepthLimit = 100;
     static constexpr int previewLongSide = 1600;
     static constexpr double previewPause = 0.016;
@@ -143,6 +147,7 @@ private:
     };
 
     Edit currentEdit() const { return {m_settings, m_annotations}; }
+    TaskScheduler& scheduler() const;
     void changed();
     void publishHistory();
     void resetHistory(bool saved);
@@ -191,6 +196,9 @@ private:
     bool m_hasUnsavedEdits = false;
 
     EditHistory<Edit> m_history;
+    // Writes the recovery copy of edits not yet written; armed by the first such edit, disarmed by
+    // every write.
+    std::unique_ptr<ScheduledTask> m_recoveryTask;
     bool m_previewRunning = false;
     QElapsedTimer m_previewStarted;
     quint64 m_previewRevision = 0;

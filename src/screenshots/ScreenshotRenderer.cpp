@@ -180,6 +180,8 @@ QImage load(const QString& path, const ExportJob* job)
         fail(ScreenshotError::Kind::invalidImage);
     }
     const QImage image = ImageDecoder::decode(bytes, largestLoadedSide, job);
+    if (job)
+        job->throwIfCancelled();
     return image.convertToFormat(workingFormat(image));
 }
 

@@ -6,6 +6,7 @@
 #include "app/StudioScreenshotDialogs.h"
 #include "app/StudioWindowSession.h"
 #include "app/TopLevelWindows.h"
+#include "components/WindowText.h"
 #include "mainwindow/ContentPresenter.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowTestSupport.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace sablewick {
@@ -347,6 +351,21 @@ TEST_F(SablewickAppTest, FilesFromAnotherLaunchAskBeforeTheyReplaceUnsavedWork)
     EXPECT_TRUE(test::waitUntil([&] { return editor.notice().has_value(); }));
     EXPECT_EQ(editor.notice(), "Could not open image: This file is not a readable image.");
     EXPECT_EQ(editor.document().movieURL()->toLocalFile(), second);
+
+    // An image that opens afterwards leaves no banner saying that it could not.
+    app->activate({QUrl::fromLocalFile(bench.path("Shot.png")).toString()});
+    ASSERT_TRUE(test::waitUntil([&] { return !app->session().screenshot().isOpening(); }));
+    EXPECT_EQ(app->session().screenshot().sourceURL()->toLocalFile(), bench.path("Shot.png"));
+    EXPECT_FALSE(app->session().screenshot().notice());
+    EXPECT_FALSE(editor.notice()) << editor.notice()->toStdString();
+
+    // A notice of the video editor's own that came since stays.
+    app->activate({QUrl::fromLocalFile(fake.fileName()).toString()});
+    ASSERT_TRUE(test::waitUntil([&] { return editor.notice().has_value(); }));
+    editor.setNotice(QStringLiteral("Project saved"));
+    app->activate({QUrl::fromLocalFile(bench.path("Shot.png")).toString()});
+    ASSERT_TRUE(test::waitUntil([&] { return !app->session().screenshot().isOpening(); }));
+    EXPECT_EQ(editor.notice(), "Project saved");
 }
 
 TEST_F(SablewickAppTest, AMainWindowOpenedAgainIsTitledAfterTheOpenMovie)
@@ -505,19 +524,45 @@ TEST_F(SablewickAppTest, TheTrayMenuFollowsACaptureAndCancelsIt)
     EXPECT_TRUE(SablewickLifecycle::editorWindow->isVisible());
 }
 
+// Answers the first modal dialog of type D that comes up, from inside its own loop; the answer is
+// given while the returned timer lives.
+template <typename D>
+std::unique_ptr<QTimer> whenModal(std::function<void(D*)> answer)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answer = std::move(answer)] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        answer(dialog);
+    });
+    timer->start();
+    return timer;
+}
+
+// Both editors ask where a project goes with a panel of the same title: the image editor's is the
+// desktop's own panel.
+TEST_F(SablewickAppTest, TheImageEditorsProjectPanelIsTitledAsTheVideoEditorsIs)
+{
+    StudioScreenshotDialogs dialogs;
+    QString title;
+    const auto answer = whenModal<QFileDialog>([&](QFileDialog* panel) {
+        title = panel->windowTitle();
+        panel->reject();
+    });
+    EXPECT_FALSE(dialogs.chooseProjectPath(QStringLiteral("Screenshot.sableimage.json"), bench.path("")));
+    EXPECT_EQ(title, WindowText::saveProjectPanelTitle);
+}
+
 // The image editor's question before a new picture replaces an unsaved edit.
 TEST_F(SablewickAppTest, TheImageReplacePromptNamesWhatSavingKeeps)
 {
     StudioScreenshotDialogs prompt;
     QString text, detail;
     QStringList buttons;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    const auto answer = whenModal<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         detail = box->informativeText();
         QPushButton* discard = nullptr;
@@ -531,7 +576,6 @@ TEST_F(SablewickAppTest, TheImageReplacePromptNamesWhatSavingKeeps)
         else
             box->reject();
     });
-    answer.start();
     EXPECT_EQ(prompt.confirmReplacing(), ScreenshotDialogs::ReplaceChoice::discard);
     EXPECT_EQ(text, "Save the current screenshot edit?");
     EXPECT_EQ(detail, "A project references the original image and keeps the crop and editable annotations.");

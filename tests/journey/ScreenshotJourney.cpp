@@ -3,8 +3,12 @@
 #include "journey/SablewickJourney.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <map>
+#include <optional>
 
 namespace sablewick::journey {
 namespace {
@@ -78,6 +82,24 @@ protected:
         }
     }
 
+    // Starts the program and takes a display shot; the image window's canvas, once it shows.
+    std::optional<QRect> displayShotCanvas()
+    {
+        launch();
+        main = waitForMainWindow();
+        EXPECT_FALSE(main.isEmpty()) << output();
+        const QString image = capture(display);
+        if (image.isEmpty()) {
+            ADD_FAILURE() << "the display shot opened no image window\n" << output();
+            return std::nullopt;
+        }
+        activate(image);
+        const std::optional<QRect> canvas = waitForControl("Screenshot preview.*");
+        if (!canvas)
+            ADD_FAILURE() << JourneyAccessibility::describe(app.processId()).toStdString();
+        return canvas;
+    }
+
     QString main;
     QProcess target;
 };
@@ -123,15 +145,8 @@ QRgb commonNewColour(const QImage& before, const QImage& after)
 
 TEST_F(ScreenshotJourney, ARectangleDrawnOnTheImageIsInTheExportedPng)
 {
-    launch();
-    main = waitForMainWindow();
-    ASSERT_FALSE(main.isEmpty()) << output();
-    const QString image = capture(display);
-    ASSERT_FALSE(image.isEmpty()) << "the display shot opened no image window\n" << output();
-    activate(image);
-    const std::optional<QRect> canvas = waitForControl("Screenshot preview.*");
-    ASSERT_TRUE(canvas) << JourneyAccessibility::describe(app.processId()).toStdString();
-
+    const std::optional<QRect> canvas = displayShotCanvas();
+    ASSERT_TRUE(canvas);
     click("Rectangle", "check box");
     desktop().xdotool({"mousemove", "--sync", QString::number(canvas->right() + 50), QString::number(canvas->top() - 60)});
     const QImage before = desktop().grab(*canvas);
@@ -153,6 +168,55 @@ TEST_F(ScreenshotJourney, ARectangleDrawnOnTheImageIsInTheExportedPng)
         << "no PNG at " << path.toStdString() << "\n" << output();
     EXPECT_GE(countColour(exported, mark), 400)
         << "the exported PNG does not hold the mark's colour " << std::hex << mark;
+}
+
+// Where the first mark lies in an image editor's recovery copy, from the left; none without one.
+std::optional<double> firstMarkX(const QString& copy)
+{
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonArray marks = QJsonDocument::fromJson(file.readAll()).object().value("annotations").toArray();
+    if (marks.isEmpty())
+        return std::nullopt;
+    return marks.first().toObject().value("x").toDouble();
+}
+
+// A mark dragged for seconds on end never lets the pause come that ends an undo step; the recovery
+// copy follows it all the same, so a kill in the middle of the drag loses at most its last second.
+TEST_F(ScreenshotJourney, AMarkDraggedForSecondsIsBackedUpWhileTheDragGoesOn)
+{
+    const std::optional<QRect> canvas = displayShotCanvas();
+    ASSERT_TRUE(canvas);
+    click("Rectangle", "check box");
+    drag(canvas->center() - QPoint(100, 80), canvas->center() + QPoint(100, 80));
+    click("Select", "check box");
+    const QString copy = recovery() + "/Screenshot.sableimage.json";
+    std::optional<double> drawn;
+    ASSERT_TRUE(waitFor([&] { return (drawn = firstMarkX(copy)).has_value(); })) << "the rectangle was not backed up";
+
+    // The hand takes the rectangle by its middle and moves it right, a pixel every 20 ms, for 4 s.
+    QStringList moves = {"mousemove", "--sync", QString::number(canvas->center().x()),
+                         QString::number(canvas->center().y()), "mousedown", "1"};
+    for (int i = 0; i < 200; ++i)
+        moves << "mousemove_relative" << "--" << "1" << "0" << "sleep" << "0.02";
+    moves << "mouseup" << "1";
+    QProcess hand;
+    hand.setProcessEnvironment(desktop().environment());
+    hand.start("xdotool", moves);
+    ASSERT_TRUE(hand.waitForStarted());
+    const bool followed = waitFor([&] {
+        const std::optional<double> x = firstMarkX(copy);
+        return (x && *x > *drawn) || hand.state() == QProcess::NotRunning;
+    });
+    EXPECT_TRUE(followed && hand.state() == QProcess::Running)
+        << "the recovery copy did not follow the drag before it ended";
+    app.kill();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_TRUE(hand.waitForFinished(30000));
+    const std::optional<double> kept = firstMarkX(copy);
+    ASSERT_TRUE(kept) << "the kill left no recovery copy";
+    EXPECT_GT(*kept, *drawn) << "the moved rectangle did not survive the kill";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The document flow and the window's view state over a real editor model and real small movies;
 // the user's answers to dialogs are scripted.
+#include "components/WindowText.h"
 #include "editor/EditorTestSupport.h"
 #include "mainwindow/DocumentFlow.h"
 #include "mainwindow/MainWindowTestSupport.h"
@@ -115,6 +116,7 @@ TEST_F(DocumentFlowTest, PromptTextsButtonsAndEachAnswer)
     dialogs.saveAnswers = {std::nullopt};
     EXPECT_FALSE(flow.saveProjectAs());
     EXPECT_EQ(dialogs.saveRequests.back().proposedName, "Demo.sablewick.json");
+    EXPECT_EQ(dialogs.saveRequests.back().title, WindowText::saveProjectPanelTitle);
 }
 
 TEST_F(DocumentFlowTest, ASaveAskedForJustBeforeAReplacementCountsAndIsKept)

@@ -3,12 +3,15 @@
 #include "support/TemporaryEnvironment.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioTextField.h"
 #include "document/CanvasStyle.h"
 #include "platform/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "screenshoteditor/ImageCanvasGeometry.h"
 #include "screenshoteditor/ImageCanvasView.h"
 #include "screenshoteditor/ImageEditorSession.h"
+#include "screenshoteditor/MarkupPanel.h"
+#include "screenshoteditor/MarkupPresenter.h"
 #include "screenshoteditor/ScreenshotEditorView.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotRenderer.h"
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,60 +67,100 @@ int markPixels(const QImage& image, QRect rect)
     return count;
 }
 
-// A user with a mouse and a keyboard on the real X server: an arrow, a text and a badge drawn on an
-// opened screenshot, the picture cropped, and the export's PNG showing all of it.
-TEST(ScreenshotEditorX11Test, MarksDrawnWithTheMouseAndACropReachTheExportedPicture)
-{
-    QTemporaryDir dir;
-    test::ScopedEnvironment environment;
-    environment.set("SABLEWICK_STATE_DIRECTORY", dir.filePath("state").toStdString());
-    QImage source(800, 500, QImage::Format_RGB32);
-    source.fill(sourceGrey);
-    const QString sourcePath = dir.filePath("Screen.png");
-    ASSERT_TRUE(source.save(sourcePath));
+// An image editor window on the real X server with a grey screenshot open, driven by a user's
+// mouse and keyboard through xdotool.
+class ImageEditorOnX11 : public ::testing::Test {
+protected:
+    ImageEditorOnX11()
+    {
+        m_environment.set("SABLEWICK_STATE_DIRECTORY", m_dir.filePath("state").toStdString());
+        QImage source(800, 500, QImage::Format_RGB32);
+        source.fill(sourceGrey);
+        m_sourcePath = m_dir.filePath("Screen.png");
+        EXPECT_TRUE(source.save(m_sourcePath));
+    }
+    ~ImageEditorOnX11() override { delete m_watchdog; }
 
-    MemoryPreferencesStore store;
-    AppPreferences preferences(store, std::make_shared<test::FakeSystemAppearance>());
-    CanvasPresets presets(store);
-    ScreenshotModel model{ScreenshotModelServices()};
-    OpenOnlySession session(model);
-    const QString exportPath = dir.filePath("Export.png");
-    ScreenshotEditorWindow window({&session, &preferences, &presets,
-                                   [&](const QString&, ScreenshotFormat) -> std::optional<QString> { return exportPath; },
-                                   {}});
-    ScreenshotEditorView& view = *window.view();
-    QTimer* watchdog = XdotoolDriver::watchdog(90);
+    void SetUp() override
+    {
+        session.openImage(QUrl::fromLocalFile(m_sourcePath));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isOpening(); }));
+        ASSERT_TRUE(model.sourceURL());
+        window.resize(1400, 900);
+        window.move(0, 0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        XdotoolDriver::focus(&window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.isVisible() && canvas.canvasRect().width() > 100; }, 5000));
+    }
 
-    session.openImage(QUrl::fromLocalFile(sourcePath));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isOpening(); }));
-    ASSERT_TRUE(model.sourceURL());
-    window.resize(1400, 900);
-    window.move(0, 0);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    XdotoolDriver::focus(&window);
-    ImageCanvasView& canvas = *view.canvas();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.isVisible() && canvas.canvasRect().width() > 100; }, 5000));
-
-    const auto screenPoint = [&](double x, double y) {
+    // The screen point over a normalised point of the source.
+    QPoint screenPoint(double x, double y) const
+    {
         const QRectF rect = canvas.canvasRect();
         const QPointF local = rect.topLeft()
             + ImageCanvasGeometry::previewRect({x, y, 0, 0}, model.sourceSize(), rect.size(), model.settings()).topLeft();
         return canvas.mapToGlobal(local.toPoint());
-    };
-    const auto pickTool = [&](const char* name) {
+    }
+    void pickTool(const char* name)
+    {
         XdotoolDriver::click(view.toolbar()->widgetForAction(view.action(name)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.action(name)->isChecked(); }, 5000)) << name;
-    };
-    const auto drag = [&](QPointF from, QPointF to) {
+    }
+    void drag(QPointF from, QPointF to)
+    {
         const QPoint a = screenPoint(from.x(), from.y());
         const QPoint b = screenPoint(to.x(), to.y());
         const QPoint mid = (a + b) / 2;
         XdotoolDriver::run({"mousemove", "--sync", QString::number(a.x()), QString::number(a.y()), "mousedown", "1",
                             "mousemove", "--sync", QString::number(mid.x()), QString::number(mid.y()), "mousemove",
                             "--sync", QString::number(b.x()), QString::number(b.y()), "mouseup", "1"});
-    };
+    }
+    // Clicks a field of the inspector, scrolled into view as a user would, and waits for its focus.
+    void focusField(QLineEdit* field)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 5000));
+        for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(field);
+        XdotoolDriver::click(field);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    }
+    // Places a text through the "Add text" prompt, typed and confirmed with Return.
+    void placeText(QPointF at, const QString& text)
+    {
+        const std::size_t before = model.annotations().size();
+        pickTool("tool.Text");
+        XdotoolDriver::clickAt(screenPoint(at.x(), at.y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.textPrompt() && view.textPrompt()->isVisible(); }, 10000));
+        XdotoolDriver::type(view.textPrompt(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.textPrompt()->field()->text() == text; }, 10000));
+        XdotoolDriver::key(view.textPrompt(), "Return");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.annotations().size() == before + 1; }, 10000));
+        EXPECT_EQ(model.annotations().back().text, text);
+    }
 
+    QTemporaryDir m_dir;
+    test::ScopedEnvironment m_environment;
+    QString m_sourcePath;
+    MemoryPreferencesStore store;
+    AppPreferences preferences{store, std::make_shared<test::FakeSystemAppearance>()};
+    CanvasPresets presets{store};
+    ScreenshotModel model{ScreenshotModelServices()};
+    OpenOnlySession session{model};
+    const QString exportPath = m_dir.filePath("Export.png");
+    ScreenshotEditorWindow window{{&session, &preferences, &presets,
+                                   [this](const QString&, ScreenshotFormat) -> std::optional<QString> { return exportPath; },
+                                   {}}};
+    ScreenshotEditorView& view = *window.view();
+    ImageCanvasView& canvas = *view.canvas();
+    QTimer* m_watchdog = XdotoolDriver::watchdog(90);
+};
+
+// A user with a mouse and a keyboard on the real X server: an arrow, a text and a badge drawn on an
+// opened screenshot, the picture cropped, and the export's PNG showing all of it.
+TEST_F(ImageEditorOnX11, MarksDrawnWithTheMouseAndACropReachTheExportedPicture)
+{
     // An arrow.
     pickTool("tool.Arrow");
     drag({0.15, 0.45}, {0.45, 0.7});
@@ -124,14 +168,8 @@ TEST(ScreenshotEditorX11Test, MarksDrawnWithTheMouseAndACropReachTheExportedPict
     EXPECT_EQ(model.annotations()[0].tool, ScreenshotTool::arrow);
 
     // A text, typed into the prompt.
-    pickTool("tool.Text");
-    XdotoolDriver::clickAt(screenPoint(0.55, 0.5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.textPrompt() && view.textPrompt()->isVisible(); }, 10000));
-    XdotoolDriver::type(view.textPrompt(), "Hello");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.textPrompt()->field()->text() == "Hello"; }, 10000));
-    XdotoolDriver::key(view.textPrompt(), "Return");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.annotations().size() == 2; }, 10000));
-    EXPECT_EQ(model.annotations()[1].text, "Hello");
+    placeText({0.55, 0.5}, "Hello");
+    ASSERT_EQ(model.annotations().size(), 2u);
 
     // A badge.
     XdotoolDriver::focus(&window);
@@ -197,7 +235,83 @@ TEST(ScreenshotEditorX11Test, MarksDrawnWithTheMouseAndACropReachTheExportedPict
         down += grey(probe.center().x(), y);
     ASSERT_GT(down, 0);
     EXPECT_NEAR(double(across) / down, 640.0 / 250.0, 0.15);
-    delete watchdog;
+}
+
+// The Markup page's fields and the keys on the real X server: a field that has the focus follows
+// an undo and a redo, and leaving it puts nothing back; a new text is selected as it is placed;
+// Delete removes the selection, but not while it edits a field.
+TEST_F(ImageEditorOnX11, FieldsFollowUndoNewTextsAreSelectedAndDeleteRemovesTheSelection)
+{
+    pickTool("tool.Arrow");
+    drag({0.2, 0.3}, {0.4, 0.5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.annotations().size() == 1; }, 10000));
+    const QUuid arrow = model.annotations()[0].id;
+    ASSERT_EQ(view.selected(), arrow);
+    const auto centreX = [&] {
+        return MarkupPresenter::positionPercent(MarkupPresenter::find(model.annotations(), arrow), true);
+    };
+    const double drawnAt = centreX();
+    const auto markup = [&] { return qobject_cast<MarkupPanel*>(view.inspectorPage()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markup() && markup()->positionField(true); }, 5000));
+    QLineEdit* across = markup()->positionField(true);
+    EXPECT_EQ(across->text(), MarkupPresenter::percentText(drawnAt));
+
+    // The horizontal position typed and confirmed with Return.
+    focusField(across);
+    XdotoolDriver::run({"key", "ctrl+a"});
+    XdotoolDriver::run({"type", "--delay", "5", "70"});
+    XdotoolDriver::run({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(centreX() - 70) < 0.01; }, 10000));
+    EXPECT_EQ(across->text(), MarkupPresenter::percentText(70));
+
+    // Undo from the toolbar, the field keeping the focus: it shows where the arrow is again.
+    XdotoolDriver::click(view.toolbar()->widgetForAction(view.action("undo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(centreX() - drawnAt) < 0.01; }, 10000));
+    ASSERT_TRUE(across->hasFocus()) << "the field must still have the focus for this test to tell";
+    EXPECT_EQ(across->text(), MarkupPresenter::percentText(drawnAt));
+    // Leaving the field, with a click on the picture, does not put the undone position back.
+    XdotoolDriver::clickAt(screenPoint(0.8, 0.85));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.hasFocus(); }, 5000));
+    model.flushEdits();
+    EXPECT_NEAR(centreX(), drawnAt, 0.01);
+    EXPECT_TRUE(model.canRedo());
+    // Redo shows the typed position again.
+    XdotoolDriver::click(view.toolbar()->widgetForAction(view.action("redo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(centreX() - 70) < 0.01; }, 10000));
+    EXPECT_EQ(across->text(), MarkupPresenter::percentText(70));
+
+    // A new text becomes the selection at once, and the inspector shows it in place of the arrow.
+    placeText({0.6, 0.2}, "Hello");
+    const ScreenshotAnnotation text = model.annotations().back();
+    EXPECT_EQ(view.selected(), text.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markup() && markup()->textField(); }, 5000));
+    EXPECT_EQ(markup()->textField()->text(), "Hello");
+    EXPECT_EQ(markup()->selectedSection()->accessibleName(), MarkupPresenter::selectedTitle(ScreenshotTool::text));
+    EXPECT_EQ(text.color, view.canvas()->gesture().color());
+
+    // Delete inside a field edits the field, not the picture.
+    QLineEdit* down = markup()->positionField(false);
+    const QString shown = down->text();
+    focusField(down);
+    XdotoolDriver::run({"key", "Home", "Delete"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return down->text() == shown.mid(1); }, 5000));
+    EXPECT_EQ(model.annotations().size(), 2u);
+    XdotoolDriver::run({"key", "ctrl+a"});
+    XdotoolDriver::run({"type", "--delay", "5", shown});
+    XdotoolDriver::run({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return down->text() == shown && !down->isModified(); }, 5000));
+
+    // On the picture, Delete removes the selected mark as one step.
+    pickTool("tool.Select");
+    const QPointF on = text.bounds().center();
+    XdotoolDriver::clickAt(screenPoint(on.x(), on.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.hasFocus() && view.selected() == text.id; }, 5000));
+    XdotoolDriver::run({"key", "Delete"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.annotations().size() == 1; }, 10000));
+    EXPECT_EQ(model.annotations()[0].id, arrow);
+    EXPECT_FALSE(view.selected());
+    model.undo();
+    EXPECT_EQ(model.annotations().size(), 2u);
 }
 
 }  // namespace

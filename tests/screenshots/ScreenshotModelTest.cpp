@@ -1,6 +1,7 @@
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
+#include "screenshots/ImageOpenWorkers.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
 
@@ -8,6 +9,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFile>
@@ -97,17 +99,35 @@ QByteArray useBombSvg()
     return svg + R"(</defs><use xlink:href="#a8"/></svg>)";
 }
 
-qint64 peakResidentMegabytes()
+// A drawing that keeps its decoder busy for a while: large translucent circles, stroked, each
+// covering most of the picture.
+QByteArray slowSvg(int side, int circles)
+{
+    const QByteArray n = QByteArray::number(side);
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + n + "\" height=\"" + n + "\">";
+    for (int i = 0; i < circles; ++i)
+        svg += "<circle cx=\"" + QByteArray::number(side / 2 + i * 7) + "\" cy=\"" + QByteArray::number(side / 2)
+            + "\" r=\"" + QByteArray::number(side / 2) + "\" fill=\"#3366cc\" stroke=\"#000\" stroke-width=\"9\" "
+              "opacity=\"0.5\"/>";
+    return svg + "</svg>";
+}
+
+// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in megabytes.
+qint64 statusMegabytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong() / 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong() / 1024;
     }
     return -1;
 }
+
+// What the process holds in memory now, and the most it held since the peak was last cleared.
+qint64 residentMegabytes() { return statusMegabytes("VmRSS"); }
+qint64 peakResidentMegabytes() { return statusMegabytes("VmHWM"); }
 
 class FakeDialogs final : public ScreenshotDialogs {
 public:
@@ -246,27 +266,28 @@ TEST_F(ScreenshotModelTest, ChangesCoalesceIntoUndoSteps)
 {
     auto model = openedModel();
     const EditSettings original = model->settings();
-    for (int i = 1; i <= 10; ++i) {
+    // Within the second after which the backup no longer waits for a pause.
+    for (int i = 1; i <= 8; ++i) {
         change(*model, i);
         m_scheduler.advance(0.1);
     }
     EXPECT_TRUE(model->canUndo());
     m_scheduler.advance(0.079);
     // Committed only 0.18 s after the last change, which the backup then records.
-    EXPECT_NE(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 10);
+    EXPECT_NE(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 8);
     m_scheduler.advance(0.002);
-    EXPECT_EQ(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 10);
+    EXPECT_EQ(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 8);
     model->undo();
     EXPECT_EQ(model->settings(), original);
     EXPECT_FALSE(model->canUndo());
     EXPECT_TRUE(model->canRedo());
     model->redo();
-    EXPECT_EQ(model->settings().canvasPadding, 10);
+    EXPECT_EQ(model->settings().canvasPadding, 8);
 
     // An undo inside the 0.18 s commits the change first, then undoes just it.
     change(*model, 20);
     model->undo();
-    EXPECT_EQ(model->settings().canvasPadding, 10);
+    EXPECT_EQ(model->settings().canvasPadding, 8);
     model->redo();
     EXPECT_EQ(model->settings().canvasPadding, 20);
 
@@ -275,6 +296,39 @@ TEST_F(ScreenshotModelTest, ChangesCoalesceIntoUndoSteps)
     ASSERT_TRUE(model->canRedo());
     change(*model, 30);
     EXPECT_FALSE(model->canRedo());
+}
+
+TEST_F(ScreenshotModelTest, EditsWithoutAPauseAreBackedUpEverySecondYetStayOneStep)
+{
+    auto model = openedModel();
+    const EditSettings original = model->settings();
+    const auto backedUp = [] {
+        return ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding;
+    };
+    // A mark dragged for three seconds: a change every 20 ms, so the pause that ends a step never
+    // comes. A kill at any moment finds the edit as it was a second ago, or newer.
+    const double first = original.canvasPadding + 100;
+    for (int i = 0; i < 150; ++i) {
+        change(*model, first + i);
+        m_scheduler.advance(0.02);
+        const int secondAgo = i + 1 - 50;  // the change made a second before now
+        ASSERT_GE(backedUp(), secondAgo < 0 ? original.canvasPadding : first + secondAgo) << "after change " << i;
+        ASSERT_LE(backedUp(), first + i);
+    }
+    EXPECT_TRUE(model->canUndo());
+    EXPECT_FALSE(model->canRedo());
+    // The burst stays one step, ended by the pause after it.
+    m_scheduler.advance(ScreenshotModel::coalesceDelay);
+    EXPECT_EQ(backedUp(), first + 149);
+    model->undo();
+    EXPECT_EQ(model->settings(), original);
+    EXPECT_FALSE(model->canUndo());
+    EXPECT_EQ(backedUp(), original.canvasPadding);
+
+    // Once edits rest the backup does not repeat itself: nothing is written without a change.
+    ASSERT_TRUE(QFile::remove(ScreenshotModel::recoveryPath()));
+    m_scheduler.advance(5);
+    EXPECT_FALSE(QFile::exists(ScreenshotModel::recoveryPath()));
 }
 
 TEST_F(ScreenshotModelTest, HistoryKeepsTheLatestHundredSteps)
@@ -758,5 +812,98 @@ TEST_F(ScreenshotModelTest, ProjectsAreReadBesideTheEventLoopWithinTheSameBounds
     }
 }
 
+// ---- opens that are cancelled, superseded or left behind: none runs on to its end, and no model
+// waits for one.
+
+class SlowDrawingTest : public ScreenshotModelTest {
+protected:
+    // The drawing's pixels are touched as its tiles are drawn: a quarter of them come into memory
+    // once the decode is well inside the drawing.
+    static constexpr int side = 4000;
+    static constexpr qint64 quarterMegabytes = qint64(side) * side * 4 / 4 / (1024 * 1024);
+
+    // Waits until the open under way has drawn a quarter of its picture; false when it ended
+    // first. Measured from the least the process held meanwhile, since what an earlier open left
+    // may still be on its way out.
+    static bool drawingUnderWay(ScreenshotModel& model)
+    {
+        qint64 least = residentMegabytes();
+        return QTest::qWaitFor(
+                   [&] {
+                       const qint64 now = residentMegabytes();
+                       least = std::min(least, now);
+                       return !model.isOpening() || now >= least + quarterMegabytes;
+                   },
+                   60000)
+            && model.isOpening();
+    }
+
+    // How long the drawing takes when nobody stops it, in milliseconds; whether it opened or
+    // ran into its time bound does not matter.
+    qint64 wholeDrawing(const QUrl& url)
+    {
+        ScreenshotModel model(m_services);
+        QElapsedTimer clock;
+        clock.start();
+        openImage(model, url);
+        return clock.elapsed();
+    }
+};
+
+TEST_F(SlowDrawingTest, AnSvgTooLargeToDrawIsRefusedBeforeItIsDrawn)
+{
+    const qint64 whole = wholeDrawing(writeFile("slow.svg", slowSvg(side, 30)));
+    // The same drawing at 11999 pixels a side would take nine times as long.
+    const QUrl huge = writeFile("huge.svg", slowSvg(11999, 30));
+    ScreenshotModel model(m_services);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(openImage(model, huge));
+    const qint64 refused = clock.elapsed();
+    EXPECT_EQ(model.notice().value_or(QString()).toStdString(), kUnreadable.toStdString());
+    EXPECT_LT(refused * 10, whole) << "refused in " << refused << " ms; drawing the smaller one took " << whole
+                                   << " ms";
+}
+
+TEST_F(SlowDrawingTest, ACancelledDecodeStopsInsideTheDrawingAndNoModelWaitsForIt)
+{
+    const QUrl slow = writeFile("slow.svg", slowSvg(side, 30));
+    const qint64 whole = wholeDrawing(slow);
+    ASSERT_TRUE(ImageOpenWorkers::waitForDone(-1));
+
+    // A model that goes during the drawing returns at once, and the drawing stops soon after.
+    {
+        auto doomed = std::make_unique<ScreenshotModel>(m_services);
+        bool gone = false;
+        doomed->open(slow, [&](bool) { EXPECT_FALSE(gone) << "a completion after the model went"; });
+        ASSERT_TRUE(drawingUnderWay(*doomed));
+        QElapsedTimer clock;
+        clock.start();
+        doomed.reset();
+        gone = true;
+        const qint64 destroyed = clock.elapsed();
+        ASSERT_TRUE(ImageOpenWorkers::waitForDone(-1));
+        const qint64 stopped = clock.elapsed();
+        EXPECT_LT(destroyed * 20, whole) << "the destructor took " << destroyed << " ms of a " << whole
+                                         << " ms drawing";
+        EXPECT_LT(stopped * 4, whole) << "the abandoned drawing ran " << stopped << " ms more of " << whole;
+    }
+    QCoreApplication::processEvents();
+
+    // A newer open supersedes one inside its drawing, which stops there too.
+    ScreenshotModel model(m_services);
+    std::optional<bool> older;
+    model.open(slow, [&](bool ok) { older = ok; });
+    ASSERT_TRUE(drawingUnderWay(model));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(openImage(model, imageURL()));
+    EXPECT_EQ(older, false);
+    ASSERT_TRUE(ImageOpenWorkers::waitForDone(-1));
+    EXPECT_LT(clock.elapsed() * 4, whole) << "the superseded drawing went on";
+    EXPECT_EQ(model.sourceURL(), imageURL());
+}
+
 }  // namespace
 }  // namespace sablewick
+

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace sablewick {
+
+class ExportJob;
+
+// The threads that read and decode what the image editor opens, shared by every ScreenshotModel.
+//
+// A model does not wait for its open when it goes: it cancels the open's job and leaves. The task
+// owns all it uses (its inputs and its job by reference count), reaches its model only through a
+// pointer that knows when the model has gone, and ends at its next check of the job; its result is
+// dropped. Before the application object goes, every job still running is cancelled and the
+// threads are waited for, so that no task uses Qt while it is torn down.
+//
+// Main thread only.
+namespace ImageOpenWorkers {
+
+// Runs `task` on a worker; `job` is the task's cancel, which the application's end cancels too.
+void start(std::shared_ptr<ExportJob> job, std::function<void()> task);
+
+// Waits until no task runs, at most `milliseconds` (negative: without end). Whether none runs.
+bool waitForDone(int milliseconds);
+
+}  // namespace ImageOpenWorkers
+}  // namespace sablewick
