@@ -3,6 +3,7 @@
 #include "app/StudioSession.h"
 #include "editor/EditorModel.h"
 #include "preferences/AppPreferences.h"
+#include "recording/Recorder.h"
 #include "screenshots/ScreenshotCapture.h"
 #include "screenshots/ScreenshotModel.h"
 
@@ -31,6 +32,14 @@ void SablewickLifecycle::applicationWillTerminate()
         session->screenshotCapture().cancel();
         image.cancelExport();
     }
+}
+
+void SablewickLifecycle::applicationWillExitAbruptly()
+{
+    if (!session)
+        return;
+    if (Recorder* recorder = session->recorder())
+        recorder->finishBeforeExit();
 }
 
 }  // namespace sablewick

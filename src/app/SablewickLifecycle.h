@@ -23,6 +23,10 @@ public:
     // Saves the pending edits and the recovery copies of both editors, and cancels a screenshot
     // capture and an image export under way.
     static void applicationWillTerminate();
+    // The process ends without its event loop returning: Qt calls exit() once its connection to
+    // the display breaks (the X server went away). A recording under way is finished and its
+    // sidecar written first; the rest goes with the process. Does nothing once the session is gone.
+    static void applicationWillExitAbruptly();
 };
 
 }  // namespace sablewick

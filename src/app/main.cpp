@@ -21,6 +21,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -90,6 +91,9 @@ int main(int argc, char* argv[])
     QObject::connect(&sablewick.session(), &sablewick::StudioSession::relaunchFailed, &instance,
                      [&instance] { instance.claim({}); });
 
+    // Qt ends the process with exit() when the display goes away, from inside the event loop:
+    // nothing below runs then, but this does, while the session still exists.
+    std::atexit([] { sablewick::SablewickLifecycle::applicationWillExitAbruptly(); });
     sablewick.start();
     if (!files.isEmpty())
         sablewick.activate(sablewick::SingleInstance::fileUrls(files, QDir::currentPath()));

@@ -701,6 +701,16 @@ void ScreenRecording::stopCapture()
     s.queueChanged.notify_all();
 }
 
+void ScreenRecording::waitForMovie()
+{
+    State& s = *m_state;
+    // In the order they end: the grab, then the conversion of what it grabbed, then the encoder
+    // with what was converted.
+    for (std::thread* thread : {&s.grabThread, &s.convertThread, &s.encodeThread})
+        if (thread->joinable())
+            thread->join();
+}
+
 std::int64_t ScreenRecording::framesCaptured() const { return m_state->captured.load(); }
 std::int64_t ScreenRecording::framesDropped() const { return m_state->dropped.load(); }
 std::int64_t ScreenRecording::ticksMissed() const { return m_state->missed.load(); }

@@ -58,8 +58,8 @@ struct ScreenRecordingSettings {
 // server delivers the system's output and the microphone, mixed into one track. Frames, sound
 // and time zero come from one monotonic clock.
 //
-// Threading: construct, finishMovie(), stopCapture() and destroy on one thread. The events run
-// on the recording's own threads.
+// Threading: construct, finishMovie(), stopCapture(), waitForMovie() and destroy on one thread.
+// The events run on the recording's own threads.
 class ScreenRecording {
 public:
     enum class Failure { writeFailed, diskFull };
@@ -91,6 +91,10 @@ public:
     void finishMovie();
     // Stops grabbing the display and the sound.
     void stopCapture();
+    // After finishMovie(), or once the grab ended by itself (`stopped`): returns when the movie
+    // is written and `finished` or `failed` has run. For a process that ends now and cannot wait
+    // for those events on its event loop.
+    void waitForMovie();
 
     // Figures for the benchmark. Any thread.
     std::int64_t framesCaptured() const;

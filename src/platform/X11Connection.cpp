@@ -6,12 +6,18 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
 
 namespace sablewick {
 
 namespace {
 
 thread_local bool t_x11Error = false;
+
+// The displays whose server went away. Never emptied: a lost display is never freed, so its
+// address cannot come back for another connection.
+std::mutex g_lostMutex;
+std::unordered_set<const Display*> g_lost;
 
 int noteError(Display*, XErrorEvent*)
 {
@@ -22,10 +28,17 @@ int noteError(Display*, XErrorEvent*)
 // A server that went away would otherwise end the whole process, movie half written and all:
 // the loss is noted like an error of the request that met it, and the connection stays dead
 // (every later request fails at once) so that its owner can finish what it holds.
-int noteConnectionLost(Display*)
+int noteConnectionLost(Display* display)
 {
     t_x11Error = true;
+    markX11ConnectionLost(display);
     return 0;
+}
+
+void closeUnlessLost(Display* display)
+{
+    if (!x11ConnectionLost(display))
+        XCloseDisplay(display);
 }
 
 void keepGoing(Display*, void*) {}
@@ -37,6 +50,24 @@ bool takeX11Error()
     const bool noted = t_x11Error;
     t_x11Error = false;
     return noted;
+}
+
+void markX11ConnectionLost(Display* display)
+{
+    const std::lock_guard lock(g_lostMutex);
+    g_lost.insert(display);
+}
+
+bool x11ConnectionLost(Display* display)
+{
+    const std::lock_guard lock(g_lostMutex);
+    return g_lost.contains(display);
+}
+
+void throwIfX11ConnectionLost(Display* display)
+{
+    if (x11ConnectionLost(display))
+        throw X11Error("The X server went away.");
 }
 
 X11Connection openX11Connection()
@@ -54,7 +85,7 @@ X11Connection openX11Connection()
                                      : std::string("No X display is set."));
     }
     XSetIOErrorExitHandler(display, keepGoing, nullptr);
-    return X11Connection(display, [](Display* d) { XCloseDisplay(d); });
+    return X11Connection(display, closeUnlessLost);
 }
 
 }  // namespace sablewick

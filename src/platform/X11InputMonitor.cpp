@@ -203,6 +203,7 @@ struct X11InputMonitor::State {
             const PointerState p = queryPointer(d);
             if (ownedByThisProcess(d, p.child, pidAtom))
                 return;
+            throwIfX11ConnectionLost(d);  // the answers above are empty then, not a place
             if (callbacks.leftClick)
                 callbacks.leftClick(eventSeconds(raw->time), p.position);
         } else if (cookie->evtype == XI_RawKeyRelease) {
@@ -226,6 +227,7 @@ struct X11InputMonitor::State {
             XGetInputFocus(d, &focus, &revert);
             if (ownedByThisProcess(d, focus, pidAtom))
                 return;
+            throwIfX11ConnectionLost(d);
             if (callbacks.keyDown)
                 callbacks.keyDown(eventSeconds(raw->time), p.position);
         }
@@ -243,6 +245,8 @@ struct X11InputMonitor::State {
         Display* d = connection.get();
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake[0], POLLIN, 0}};
         while (!quit.load()) {
+            // A lost connection has nothing pending and stays readable: without this the loop would spin.
+            throwIfX11ConnectionLost(d);
             while (XPending(d) > 0 && !quit.load()) {
                 XEvent event;
                 XNextEvent(d, &event);
@@ -261,8 +265,10 @@ struct X11InputMonitor::State {
                 break;
             fds[0].revents = fds[1].revents = 0;
             const bool lost = (::poll(fds, 2, -1) < 0 && errno != EINTR) || (fds[0].revents & (POLLERR | POLLHUP));
-            if (lost && !quit.load())
-                throw X11Error("The X server went away.");
+            if (lost && !quit.load()) {
+                markX11ConnectionLost(d);
+                throwIfX11ConnectionLost(d);
+            }
         }
     }
 };
@@ -317,6 +323,8 @@ struct X11Pointer::State {
     X11Connection connection;
 };
 
+bool X11InputMonitor::serverLost() const { return x11ConnectionLost(m_state->connection); }
+
 X11Pointer::X11Pointer()
     : m_state(std::make_unique<State>())
 {
@@ -325,6 +333,14 @@ X11Pointer::X11Pointer()
 
 X11Pointer::~X11Pointer() = default;
 
-QPoint X11Pointer::position() { return queryPointer(m_state->connection.get()).position; }
+QPoint X11Pointer::position()
+{
+    Display* d = m_state->connection.get();
+    throwIfX11ConnectionLost(d);
+    const QPoint position = queryPointer(d).position;
+    // A request that met the loss answers with nothing: no place to report.
+    throwIfX11ConnectionLost(d);
+    return position;
+}
 
 }  // namespace sablewick

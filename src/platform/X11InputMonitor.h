@@ -42,6 +42,9 @@ public:
     X11InputMonitor(const X11InputMonitor&) = delete;
     X11InputMonitor& operator=(const X11InputMonitor&) = delete;
 
+    // Whether the X server went away (then `failed` has been or is being called). Any thread.
+    bool serverLost() const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
@@ -52,7 +55,7 @@ class X11Pointer {
 public:
     X11Pointer();  // throws X11Error
     ~X11Pointer();
-    QPoint position();
+    QPoint position();  // throws X11Error once the X server went away
 
 private:
     struct State;

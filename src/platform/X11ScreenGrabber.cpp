@@ -13,7 +13,8 @@
 
 namespace sablewick {
 
-// One shared image. Detached before the connection closes.
+// One shared image. Detached before the connection closes, unless the server went away: then
+// there is no one to detach from, and the connection must not be touched again.
 struct X11ScreenGrabber::Slot {
     Display* display = nullptr;
     XImage* image = nullptr;
@@ -25,7 +26,7 @@ struct X11ScreenGrabber::Slot {
     Slot& operator=(const Slot&) = delete;
     ~Slot()
     {
-        if (attached) {
+        if (attached && !x11ConnectionLost(display)) {
             XShmDetach(display, &shm);
             XSync(display, False);
         }
@@ -96,8 +97,10 @@ X11ScreenGrabber::Image X11ScreenGrabber::grab(int index)
     State& s = *m_state;
     Display* d = s.connection.get();
     XImage* image = s.shared.at(static_cast<std::size_t>(index))->image;
+    throwIfX11ConnectionLost(d);
     takeX11Error();
     const Bool ok = XShmGetImage(d, DefaultRootWindow(d), image, s.area.x(), s.area.y(), AllPlanes);
+    throwIfX11ConnectionLost(d);
     if (!ok || takeX11Error())
         throw X11Error("The X server refused to copy the display.");
     return {reinterpret_cast<const std::uint8_t*>(image->data), image->bytes_per_line, s.area.width(), s.area.height()};

@@ -86,6 +86,10 @@ public:
     virtual void finishMovie() = 0;
     // Stops grabbing the display and the sound. Throws CaptureError.
     virtual void stopCapture() = 0;
+    // After finishMovie(), or once the capture stopped by itself: returns when the movie is written
+    // and `finished` or `failed` has been sent. For a process that ends now, whose event loop will
+    // not run again; a capture that cannot wait returns at once.
+    virtual void waitForMovie() {}
     // Whether the pictures leave the pointer out while its position can be read, so that its path
     // is sampled and the editor draws it. Otherwise the pictures are the whole record of the
     // pointer: it is in them or nowhere, and no path is kept.

@@ -300,6 +300,29 @@ void Recorder::stop()
     }
 }
 
+void Recorder::finishBeforeExit()
+{
+    if (!m_session)
+        return;
+    double until = std::numeric_limits<double>::infinity();
+    if (m_isRecording) {
+        m_stoppedAt = until = m_backend.now();
+        // What fails here leaves the movie as far as its last fragment: still worth its sidecar.
+        try {
+            m_session->finishMovie();
+        } catch (const CaptureError&) {
+        }
+        try {
+            m_session->stopCapture();
+        } catch (const CaptureError&) {
+        }
+    }
+    m_session->waitForMovie();
+    removeEventMonitors(until);
+    keepSidecarOfPartialMovie();
+    endSession();
+}
+
 CaptureEvents Recorder::makeCaptureEvents(std::uint64_t generation)
 {
     QPointer<Recorder> self(this);

@@ -80,6 +80,10 @@ public:
     // Stops a running recording; does nothing otherwise. The movie is finished in the
     // background and the finish (or failure) is published when it is done.
     void stop();
+    // For a process that ends now, without its event loop (its display went away): a recording
+    // that runs or finishes is stopped, and its movie and sidecar are written before this returns.
+    // Nothing is published and no finish action runs: no one is left to see them.
+    void finishBeforeExit();
 
     // Appends a focus point at a global location, or drops it (outside the recorded display, or
     // a keystroke within the typing gap of the previous keystroke of the same burst).

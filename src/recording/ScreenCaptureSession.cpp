@@ -16,6 +16,7 @@ public:
     double startTime() const override { return m_recording->startTime(); }
     void finishMovie() override { m_recording->finishMovie(); }
     void stopCapture() override { m_recording->stopCapture(); }
+    void waitForMovie() override { m_recording->waitForMovie(); }
 
 private:
     std::shared_ptr<void> m_resources;

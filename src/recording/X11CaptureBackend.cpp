@@ -29,7 +29,11 @@ public:
                                                        m_events.keyDown(time, m_layout.globalPoint(p));
                                                },
                                                [this](const std::string& reason) {
-                                                   if (m_events.failed)
+                                                   // The capture meets a lost server as well and
+                                                   // finishes the movie with what it grabbed; a
+                                                   // failure told from here would end the
+                                                   // recording before the movie is finished.
+                                                   if (m_events.failed && !m_monitor.serverLost())
                                                        m_events.failed(reason);
                                                }},
                     std::move(ignored))
@@ -139,6 +143,7 @@ QPointF locate(std::unique_ptr<X11Pointer>& pointer, const DisplayLayout& layout
             pointer = std::make_unique<X11Pointer>();
         return layout.globalPoint(pointer->position());
     } catch (const X11Error&) {
+        pointer.reset();  // a lost connection is let go; the next reading tries a new one
         return kNowhere;
     }
 }

@@ -159,6 +159,16 @@ void stop(QProcess& process)
     }
 }
 
+void JourneyDesktop::killServer()
+{
+    // The server is the first part started.
+    if (m_processes.empty())
+        return;
+    QProcess& server = *m_processes.front();
+    server.kill();
+    server.waitForFinished(10000);
+}
+
 void JourneyDesktop::fail(const QString& why)
 {
     if (m_error.isEmpty())

@@ -57,6 +57,9 @@ public:
     // What the screen shows now, or one rectangle of it (in screen pixels).
     QImage grab(const QRect& area = {}) const;
 
+    // Ends the X server at once, as a crash would, and returns once it is gone. The bus stays.
+    void killServer();
+
 private:
     void startServer();
     void startBus();

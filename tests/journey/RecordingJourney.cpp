@@ -169,6 +169,50 @@ TEST_F(RecordingJourney, PointerClicksAndTypingLandInTheMovieAndItsSidecar)
     EXPECT_LT(sameShare(first, mainBefore, mainFrame), 0.5) << "the main window shows in the recording's first frame";
 }
 
+TEST_F(RecordingJourney, AnXServerThatDiesEndsTheProgramAndKeepsTheRecording)
+{
+    launch();
+    main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    const QPoint clicked(640, 420);
+    clickAt(clicked);
+    // The copy kept while recording holds the click: the recording has seen it.
+    const auto copyHoldsTheClick = [&] {
+        const QStringList copies = QDir(recordings()).entryList({"*.sablewick.partial.json"}, QDir::Files);
+        if (copies.size() != 1)
+            return false;
+        QFile copy(QDir(recordings()).filePath(copies.first()));
+        return copy.open(QIODevice::ReadOnly)
+            && QJsonDocument::fromJson(copy.readAll()).object()["events"].toArray().size() == 1;
+    };
+    ASSERT_TRUE(waitFor(copyHoldsTheClick)) << output();
+
+    killDesktopServer();
+    // Qt ends a program whose display is gone; this one first finishes the recording.
+    ASSERT_TRUE(waitFor([&] { return app.state() == QProcess::NotRunning; }, 10000))
+        << "sablewick still runs after its X server died\n" << output();
+
+    const Recorded recorded = waitForRecording(recordings());
+    ASSERT_FALSE(recorded.movie.isEmpty()) << "no complete movie and sidecar in " << recordings().toStdString() << ": "
+                                           << QDir(recordings()).entryList().join(", ").toStdString() << "\n"
+                                           << output();
+    const QJsonArray events = recorded.sidecar["events"].toArray();
+    ASSERT_EQ(events.size(), 1) << QJsonDocument(events).toJson().toStdString();
+    EXPECT_TRUE(passesNear(events, clicked, {1920, 1080})) << "the click is not where it was made";
+    EXPECT_TRUE(QDir(recordings()).entryList({"*.partial.json"}, QDir::Files).isEmpty())
+        << "the copy kept while recording was left beside the finished sidecar";
+
+    // The program let its instance go: a launch on a new desktop runs.
+    renewDesktop();
+    ASSERT_TRUE(desktop().error().isEmpty()) << desktop().error().toStdString();
+    launch();
+    EXPECT_FALSE(waitForMainWindow().isEmpty()) << output();
+    EXPECT_FALSE(QString::fromStdString(output()).contains("does not respond")) << output();
+}
+
 TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)
 {
     ASSERT_NO_FATAL_FAILURE(startBoth());

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <csignal>
+#include <utility>
 
 namespace sablewick::journey {
 namespace {
@@ -38,6 +39,18 @@ JourneyDesktop& SablewickJourney::desktop()
     return *sharedDesktop();
 }
 
+void SablewickJourney::killDesktopServer()
+{
+    m_desktopKilled = true;
+    desktop().killServer();
+}
+
+void SablewickJourney::renewDesktop()
+{
+    if (std::exchange(m_desktopKilled, false))
+        sharedDesktop().reset();
+}
+
 void SablewickJourney::SetUp()
 {
     ASSERT_TRUE(m_root.isValid());
@@ -57,12 +70,13 @@ void SablewickJourney::TearDown()
 {
     // What the screen showed when a journey failed, where the runner asks for it.
     const QString shots = qEnvironmentVariable("SABLEWICK_JOURNEY_SHOTS");
-    if (HasFailure() && !shots.isEmpty() && QDir().mkpath(shots)) {
+    if (HasFailure() && !m_desktopKilled && !shots.isEmpty() && QDir().mkpath(shots)) {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         desktop().grab().save(QDir(shots).filePath(QStringLiteral("%1.%2.png").arg(test->test_suite_name(), test->name())));
     }
     stop(second);
     stop(app);
+    renewDesktop();
 }
 
 QProcessEnvironment SablewickJourney::environment() const

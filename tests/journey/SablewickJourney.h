@@ -26,6 +26,10 @@ protected:
 
     // The desktop that every journey of this program shares; started by the first.
     static JourneyDesktop& desktop();
+    // Kills the desktop's X server; the desktop is replaced by a new one at renewDesktop() or at the
+    // end of the journey, whichever comes first.
+    void killDesktopServer();
+    void renewDesktop();
 
     // Starts the program (the first instance unless `instance` names another process).
     void launch(QProcess& instance, const QStringList& arguments = {});
@@ -82,6 +86,7 @@ protected:
 private:
     QTemporaryDir m_root;
     QString m_output;
+    bool m_desktopKilled = false;
 };
 
 }  // namespace sablewick::journey

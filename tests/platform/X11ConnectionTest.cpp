@@ -2,7 +2,12 @@
 #include "platform/X11Connection.h"
 
 #include "platform/DisplayList.h"
+#include "platform/X11InputMonitor.h"
+#include "platform/X11ScreenGrabber.h"
 #include "support/EndsWithTest.h"
+#include "support/HangGuard.h"
+#include "support/PrivateXServer.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +19,9 @@
 #include <X11/Xlib.h>  // after gtest: its macros (None, Bool) clash with gtest's names
 
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace sablewick {
 namespace {
@@ -48,16 +56,71 @@ TEST(X11ConnectionTest, ALostServerIsNotedAndTheProcessGoesOn)
     ASSERT_TRUE(connection);
     XSync(connection.get(), False);
     EXPECT_FALSE(takeX11Error());
+    EXPECT_FALSE(x11ConnectionLost(connection));
 
     server.kill();
     ASSERT_TRUE(server.waitForFinished());
     // Xlib's own handling would end this process here.
     XSync(connection.get(), False);
     EXPECT_TRUE(takeX11Error());
+    EXPECT_TRUE(x11ConnectionLost(connection));
     // Requests on the dead connection return at once, and its close does not end the process.
     XNoOp(connection.get());
     XSync(connection.get(), False);
     connection.reset();
+}
+
+// Xlib keeps a connection locked for the thread that met its server's loss: its owner, on another
+// thread, must let it go without a request or a close, or it waits for ever. Each owner is made
+// and let go here, its connection used on a thread of its own, as the recording does.
+TEST(X11ConnectionTest, OwnersLetGoOfAConnectionLostOnAnotherThreadAtOnce)
+{
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    test::ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    test::HangGuard guard(60, "letting go of connections lost on other threads");
+
+    X11Connection bare = openX11Connection();
+    X11ScreenGrabber grabber(QRect(0, 0, 64, 48), 2);
+    X11Pointer pointer;
+    std::atomic<int> failures{0};
+    std::optional<X11InputMonitor> monitor(std::in_place,
+                                           X11InputMonitor::Callbacks{{}, {}, [&](const std::string&) { ++failures; }},
+                                           std::vector<X11KeyChord>{});
+    EXPECT_FALSE(monitor->serverLost());
+    server.kill();
+
+    bool grabFailed = false;
+    bool pointerFailed = false;
+    std::thread([&] {
+        XSync(bare.get(), False);
+        try {
+            grabber.grab(1);
+        } catch (const X11Error&) {
+            grabFailed = true;
+        }
+        try {
+            pointer.position();
+        } catch (const X11Error&) {
+            pointerFailed = true;
+        }
+    }).join();
+    EXPECT_TRUE(x11ConnectionLost(bare));
+    EXPECT_TRUE(grabFailed);
+    EXPECT_TRUE(pointerFailed);
+    // The monitor's own thread meets the loss by itself and says so once.
+    QElapsedTimer waited;
+    waited.start();
+    while (failures.load() == 0 && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_TRUE(monitor->serverLost());
+
+    // On this thread, none of them waits: the guard ends the program otherwise.
+    monitor.reset();
+    EXPECT_THROW(pointer.position(), X11Error);
+    bare.reset();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace sablewick::test {
 struct FakeSessionLog {
     int finishMovieCalls = 0;
     int stopCaptureCalls = 0;
+    int waitForMovieCalls = 0;
+    int finishMovieCallsBeforeWait = 0;
     bool destroyed = false;
 };
 
@@ -43,6 +45,11 @@ public:
         ++m_log->stopCaptureCalls;
         if (stopError)
             throw *stopError;
+    }
+    void waitForMovie() override
+    {
+        ++m_log->waitForMovieCalls;
+        m_log->finishMovieCallsBeforeWait = m_log->finishMovieCalls;
     }
     std::optional<CaptureError> finishError;
     std::optional<CaptureError> stopError;

@@ -63,6 +63,22 @@ protected:
         ASSERT_EQ(lastResult, true);
         ASSERT_TRUE(recorder->isRecording());
     }
+    // A recording a second long with one pointer sample and one click; its movie holds a fragment
+    // or nothing yet.
+    void recordAClick(bool movieHoldsAnything, QString& movie)
+    {
+        ASSERT_NO_FATAL_FAILURE(record());
+        movie = backend.lastRequest->moviePath;
+        if (movieHoldsAnything) {
+            QFile file(movie);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("fragment");
+        }
+        backend.clock += 1.0;
+        backend.pointer = {640, 360};
+        recorder->samplePointer();
+        recorder->appendEvent(FocusKind::click, {320, 180});
+    }
     struct Published {
         bool recording, starting, finalizing;
         std::optional<QString> notice;
@@ -448,17 +464,8 @@ TEST_F(RecorderTest, AFailedRecordingKeepsWhatWasDoneBesideAMovieThatHoldsAnythi
     for (const auto& fail : failures) {
         for (const bool movieHoldsAnything : {true, false}) {
             SCOPED_TRACE(movieHoldsAnything);
-            record();
-            const QString movie = backend.lastRequest->moviePath;
-            if (movieHoldsAnything) {
-                QFile file(movie);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("fragment");
-            }
-            backend.clock += 1.0;
-            backend.pointer = {640, 360};
-            recorder->samplePointer();
-            recorder->appendEvent(FocusKind::click, {320, 180});
+            QString movie;
+            ASSERT_NO_FATAL_FAILURE(recordAClick(movieHoldsAnything, movie));
             fail();
             settle();
             ASSERT_TRUE(recorder->notice());
@@ -493,6 +500,42 @@ TEST_F(RecorderTest, ACaptureThatStopsByItselfFinishesTheVideo)
     EXPECT_FALSE(recorder->isFinalizing());
     EXPECT_TRUE(recorder->finishedURL());
     EXPECT_EQ(finishCalls, 1);
+}
+
+TEST_F(RecorderTest, AnAbruptExitFinishesTheMovieAndItsSidecarBeforeItReturns)
+{
+    // While recording, or while finishing after the capture stopped by itself.
+    for (const bool stoppedByItself : {false, true}) {
+        SCOPED_TRACE(stoppedByItself);
+        recorder = std::make_unique<Recorder>(backend, dir.filePath("Recordings"));
+        SetUp();
+        finishCalls = 0;
+        QString movie;
+        ASSERT_NO_FATAL_FAILURE(recordAClick(true, movie));
+        if (stoppedByItself) {
+            backend.lastEvents.stopped(CaptureError("The X server went away."));
+            settle();
+        }
+        const Published before = published();
+        const std::shared_ptr<test::FakeSessionLog> log = backend.sessionLog;
+
+        recorder->finishBeforeExit();
+        EXPECT_EQ(log->finishMovieCalls, stoppedByItself ? 0 : 1);
+        EXPECT_EQ(log->waitForMovieCalls, 1);
+        EXPECT_EQ(log->finishMovieCallsBeforeWait, log->finishMovieCalls);
+        EXPECT_TRUE(log->destroyed);
+        EXPECT_FALSE(backend.monitorAlive);
+        const FocusSidecar sidecar = ProjectFile::readSidecar(FocusSidecar::pathFor(movie));
+        ASSERT_EQ(sidecar.events.size(), 1u);
+        EXPECT_EQ(sidecar.events, recorder->events());
+        EXPECT_FALSE(QFileInfo::exists(FocusSidecar::provisionalPathFor(movie)));
+        // Nobody is left to hear of it, and a late report of the capture changes nothing.
+        EXPECT_EQ(published(), before);
+        backend.lastEvents.finished();
+        settle();
+        EXPECT_EQ(finishCalls, 0);
+        EXPECT_EQ(published(), before);
+    }
 }
 
 TEST_F(RecorderTest, ALostSoundServerIsToldAtTheEndBesideWhatElseThereIsToSay)

@@ -10,6 +10,8 @@
 #include "platform/MonotonicClock.h"
 #include "recording/RecordingTestSupport.h"
 #include "support/EndsWithTest.h"
+#include "support/HangGuard.h"
+#include "support/PrivateXServer.h"
 #include "support/TemporaryEnvironment.h"
 
 #include <QCoreApplication>
@@ -430,6 +432,71 @@ TEST(RecorderX11Test, AMissingMicrophoneIsReportedAndNothingStarts)
     ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
     EXPECT_FALSE(*started);
     EXPECT_EQ(recorder.notice(), "No microphone is available. Turn off Microphone or connect one.");
+}
+
+// The recorder on an X server of the test's own, which dies in the middle of the recording; the
+// test program's windows stay on the shared server.
+TEST(RecorderX11Test, AnXServerThatDiesEndsTheRecordingWithWhatWasGrabbed)
+{
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    test::ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    QTemporaryDir dir;
+    // Before the backend and the recorder: a hang must end the program, not wait for them to go.
+    test::HangGuard guard(90, "a recording whose X server died");
+    X11CaptureBackend backend;
+    Recorder recorder(backend, dir.filePath("Recordings"));
+    std::optional<QUrl> finishedMovie;
+    recorder.setOnFinish([&](const QUrl& movie, const std::vector<FocusPoint>&) { finishedMovie = movie; });
+
+    xdotool({"mousemove", "400", "300"});
+    ASSERT_TRUE(startsRecording(recorder));
+    const double zero = recorder.timeZero();
+    const QString movie = recorder.moviePath().value_or(QString());
+    const ToolRun click = xdotool({"click", "1"});
+    xdotool({"mousemove", "900", "500"});
+    // The click has been seen, and the pointer sampled where it went.
+    ASSERT_TRUE(waitFor([&] {
+        return recorder.events().size() == 1 && recorder.isRecording()
+            && std::any_of(recorder.pointerSamples().begin(), recorder.pointerSamples().end(),
+                           [](const PointerSample& s) { return std::abs(s.x * kScreenWidth - 900) < 1; });
+    }));
+
+    server.kill();
+    const double killedAt = monotonicSeconds() - zero;
+    ASSERT_TRUE(waitFor([&] { return finishedMovie || (!recorder.isRecording() && !recorder.isFinalizing()); }, 60000));
+    ASSERT_TRUE(finishedMovie) << recorder.notice().value_or("").toStdString();
+    EXPECT_EQ(finishedMovie->toLocalFile(), movie);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(recorder.isFinalizing());
+    EXPECT_TRUE(recorder.notice().value_or("").contains("The X server went away"))
+        << recorder.notice().value_or("").toStdString();
+
+    // The movie is finished with what was grabbed: from the start to about the loss.
+    const test::DecodedVideo decoded = test::decodeVideo(movie.toStdString());
+    EXPECT_EQ(decoded.codecId, AV_CODEC_ID_H264);
+    EXPECT_EQ(decoded.width, kScreenWidth);
+    ASSERT_FALSE(decoded.frameTimes.empty());
+    EXPECT_GE(decoded.frameTimes.back(), click.end - zero);
+    EXPECT_LE(decoded.frameTimes.back(), killedAt);
+
+    // Its sidecar holds what was done until the loss, and no position read from the dead server.
+    const FocusSidecar sidecar = ProjectFile::readSidecar(FocusSidecar::pathFor(movie));
+    ASSERT_EQ(sidecar.events.size(), 1u);
+    EXPECT_NEAR(pixelOf(sidecar.events[0]).x(), 400, 1.0);
+    EXPECT_NEAR(pixelOf(sidecar.events[0]).y(), 300, 1.0);
+    ASSERT_TRUE(sidecar.pointerSamples);
+    for (const PointerSample& sample : *sidecar.pointerSamples)
+        EXPECT_TRUE(!sample.visible || sample.time <= killedAt) << sample.time << " after the loss at " << killedAt;
+    EXPECT_FALSE(QFileInfo::exists(FocusSidecar::provisionalPathFor(movie)));
+
+    // Another recording meets no server: it is refused with a reason, and nothing waits.
+    std::optional<bool> started;
+    recorder.start(RecordingOptions{}, [&](bool ok) { started = ok; });
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    EXPECT_FALSE(*started);
+    EXPECT_TRUE(recorder.notice().has_value());
 }
 
 TEST(RecorderX11Test, AKilledRecordingLeavesAMovieThatPlays)

@@ -73,6 +73,15 @@ PrivateXServer::PrivateXServer()
     m_display = ":" + number.substr(0, number.find('\n'));
 }
 
+void PrivateXServer::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
 PrivateXServer::~PrivateXServer()
 {
     if (m_pid <= 0)

@@ -20,6 +20,10 @@ public:
     const std::string& display() const { return m_display; }
     const std::string& error() const { return m_error; }
 
+    // Ends the server at once, as a crash would, and returns once it is gone: its clients find
+    // their connections broken.
+    void kill();
+
 private:
     pid_t m_pid = -1;
     std::string m_display;
