@@ -410,7 +410,11 @@ void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error
     setFinalizing(true);
     removeEventMonitors();
     bringWindowsBack();
-    setNotice(QStringLiteral("Capture stopped: ") + error.message() + QStringLiteral(". Finishing the video."));
+    // Reasons come with and without their own full stop; the notice ends each sentence once.
+    QString reason = error.message();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    setNotice(QStringLiteral("Capture stopped: ") + reason + QStringLiteral(". Finishing the video."));
 }
 
 void Recorder::handleSoundLost(std::uint64_t generation, double seconds)

@@ -487,6 +487,14 @@ TEST_F(RecorderTest, AFailedRecordingKeepsWhatWasDoneBesideAMovieThatHoldsAnythi
     }
 }
 
+TEST_F(RecorderTest, AStopReasonWithItsOwnFullStopEndsTheSentenceOnce)
+{
+    record();
+    backend.lastEvents.stopped(CaptureError("The X server went away."));
+    settle();
+    EXPECT_EQ(recorder->notice(), "Capture stopped: The X server went away. Finishing the video.");
+}
+
 TEST_F(RecorderTest, ACaptureThatStopsByItselfFinishesTheVideo)
 {
     record();
