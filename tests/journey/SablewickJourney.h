@@ -27,8 +27,9 @@ protected:
     // The desktop that every journey of this program shares; started by the first.
     static JourneyDesktop& desktop();
 
-    // Starts the program (the first instance unless `instance` names another process).
-    void launch(QProcess& instance, const QStringList& arguments = {});
+    // Starts the program (the first instance unless `instance` names another process) in the work
+    // folder, or in `folder` when given.
+    void launch(QProcess& instance, const QStringList& arguments = {}, const QString& folder = {});
     void launch(const QStringList& arguments = {}) { launch(app, arguments); }
     QProcessEnvironment environment() const;
 
