@@ -2,7 +2,6 @@
 
 #include "app/RecordingPanel.h"
 
-#include <QApplication>
 #include <QWindow>
 
 #include <utility>
@@ -18,11 +17,11 @@ MinimizedTopLevelWindows::MinimizedTopLevelWindows(QObject* parent)
 
 void MinimizedTopLevelWindows::putAway(std::function<void()> ready)
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->isMinimized() || qobject_cast<RecordingPanel*>(window))
+    for (const WindowPlace& place : ownWindowsOnScreen()) {
+        if (qobject_cast<RecordingPanel*>(place.window))
             continue;
-        m_away.push_back({window, window->windowState(), false});
-        window->showMinimized();
+        m_away.push_back({place, false});
+        place.window->showMinimized();
     }
     m_ready = std::move(ready);
     m_deadline = std::chrono::steady_clock::now() + minimizeWait;
@@ -33,9 +32,10 @@ void MinimizedTopLevelWindows::putAway(std::function<void()> ready)
 
 bool MinimizedTopLevelWindows::onScreen(const Away& away) const
 {
-    if (!away.window || away.hidden || !away.window->isVisible())
+    const QWidget* window = away.place.window;
+    if (!window || away.hidden || !window->isVisible())
         return false;
-    const QWindow* handle = away.window->windowHandle();
+    const QWindow* handle = window->windowHandle();
     return handle && handle->isExposed();
 }
 
@@ -52,7 +52,7 @@ void MinimizedTopLevelWindows::check()
         }
         // Nothing minimised it: a hidden window leaves the screen with any desktop.
         away.hidden = true;
-        away.window->hide();
+        away.place.window->hide();
     }
     if (waiting)
         return;
@@ -65,12 +65,11 @@ void MinimizedTopLevelWindows::bringBack()
 {
     m_poll.stop();
     m_ready = {};
-    for (const Away& away : std::exchange(m_away, {})) {
-        if (!away.window)
-            continue;  // closed meanwhile (the setup sheet, once the recording ran)
-        away.window->setWindowState(away.state);
-        away.window->show();
-    }
+    // The setup sheet, once the recording ran, is closed meanwhile and stays closed.
+    std::vector<WindowPlace> places;
+    for (const Away& away : std::exchange(m_away, {}))
+        places.push_back(away.place);
+    bringBackInPlace(places, false);
 }
 
 }  // namespace sablewick

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/OwnWindows.h"
 #include "recording/RecordingWindows.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -13,10 +12,11 @@
 
 namespace sablewick {
 
-// The application's windows out of a recording: the visible top-level windows, the setup sheet
-// included, are minimised, and the recording panel stays. Where the desktop does not take a
-// window off the screen soon (X11 without a window manager, a Wayland compositor that keeps
-// minimised windows drawn), that window is hidden instead. Each comes back as it was.
+// The application's windows out of a recording: its own windows on the screen, the setup sheet
+// included, are minimised; the recording panel and the tray icon stay. Where the desktop does not
+// take a window off the screen soon (X11 without a window manager, a Wayland compositor that keeps
+// minimised windows drawn), that window is hidden instead. Each comes back as it was, where it
+// was, stacked as before.
 class MinimizedTopLevelWindows final : public QObject, public RecordingWindows {
     Q_OBJECT
 public:
@@ -32,8 +32,7 @@ public:
 
 private:
     struct Away {
-        QPointer<QWidget> window;
-        Qt::WindowStates state;
+        WindowPlace place;
         bool hidden = false;  // hidden, not minimised
     };
     void check();

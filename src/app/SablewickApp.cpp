@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 #include <algorithm>
@@ -126,6 +127,9 @@ QWidget* SablewickApp::makeWindow(const QString& windowId)
     window->resize(main ? mainWindowSize : imageWindowSize);
     // A closed window is gone; opening it again makes a new one, as the registry expects.
     window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* settings = new QShortcut(settingsKey, window);
+    settings->setContext(Qt::WindowShortcut);
+    connect(settings, &QShortcut::activated, this, &SablewickApp::showSettings);
     if (main) {
         SablewickLifecycle::editorWindow = window;
         SablewickLifecycle::editor = &session().editor();

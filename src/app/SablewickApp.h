@@ -2,6 +2,7 @@
 
 #include "app/MenuBarItem.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -40,6 +41,9 @@ public:
     static inline const QString imageWindowTitle = QStringLiteral("Image Studio");
     static constexpr QSize mainWindowSize{1380, 900};
     static constexpr QSize imageWindowSize{1280, 840};
+    // The desktop's key for an application's preferences: it opens the settings from either
+    // editor window.
+    static inline const QKeySequence settingsKey{Qt::CTRL | Qt::Key_Comma};
 
     // Asked before quitting while work is under way; true to quit anyway.
     using ConfirmQuit = std::function<bool(QWidget* parent)>;

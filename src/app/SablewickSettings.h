@@ -41,7 +41,7 @@ public:
     void chooseCustomColor();
 
 signals:
-    // "Show Sablewick in the menu bar" was switched.
+    // "Show Sablewick in the system tray" was switched.
     void showMenuBarIconChanged(bool shown);
 
 private:

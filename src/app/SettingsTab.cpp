@@ -32,8 +32,8 @@ std::vector<SettingsSection> settingsSections(SettingsTab tab)
     using K = SettingsItem::Kind;
     switch (tab) {
     case SettingsTab::general:
-        return {{QStringLiteral("Menu bar"),
-                 {{K::menuBarSwitch, QStringLiteral("Show Sablewick in the menu bar"), {}},
+        return {{QStringLiteral("System tray"),
+                 {{K::menuBarSwitch, QStringLiteral("Show Sablewick in the system tray"), {}},
                   {K::note,
                    QStringLiteral("Start or stop recordings and return to the editor from any app. Closing the "
                                   "editor keeps the same session available."),

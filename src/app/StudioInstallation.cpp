@@ -1,8 +1,9 @@
 #include "app/StudioInstallation.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,15 +37,15 @@ QString StudioInstallation::buildInfoPath() const
 
 std::optional<QString> StudioInstallation::installedBuild() const
 {
-    const QString path = buildInfoPath();
-    // Only a regular file is read: a pipe or a device in its place would block or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaximumBuildInfoSize)
+    // Whatever lies there is opened only as a regular file and read with a bound: a pipe or a
+    // device put in its place, even after a look at it, would block the main thread or never end.
+    QByteArray text;
+    try {
+        text = readRegularFile(buildInfoPath(), kMaximumBuildInfoSize);
+    } catch (const RegularFileError&) {
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaximumBuildInfoSize));
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isObject())
         return std::nullopt;
     const QJsonValue build = document.object().value(QStringLiteral("build"));

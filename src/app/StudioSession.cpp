@@ -2,6 +2,7 @@
 
 #include "app/GlobalStudioShortcuts.h"
 #include "app/MinimizedTopLevelWindows.h"
+#include "app/OwnWindows.h"
 #include "app/RecordingPanel.h"
 #include "app/SablewickLifecycle.h"
 #include "app/StudioScreenshotDialogs.h"
@@ -185,7 +186,9 @@ void StudioSession::performGlobalAction(StudioShortcutAction action)
 {
     switch (action) {
     case StudioShortcutAction::captureScreenshot:
-        requestScreenshot();
+        // What the key opens would stack on a prompt or panel that waits for the user.
+        if (!isPromptShowing())
+            requestScreenshot();
         break;
     case StudioShortcutAction::markZoom:
         if (m_recorder && m_recorder->isRecording())
@@ -196,7 +199,8 @@ void StudioSession::performGlobalAction(StudioShortcutAction action)
             m_recorder->stop();
             return;
         }
-        if (isRecorderBusy() || m_editor->exporter().isExporting() || m_screenshotCapture->isCapturing())
+        if (isRecorderBusy() || m_editor->exporter().isExporting() || m_screenshotCapture->isCapturing()
+            || isPromptShowing())
             return;
         setRecordingSetupRequested(true);
         if (m_openEditor)

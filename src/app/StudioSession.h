@@ -96,6 +96,9 @@ public:
 
     // Arms the system-wide keys once; later calls do nothing.
     void activateGlobalShortcuts();
+    // What a system-wide key does. While a prompt, a file panel or a sheet waits for the user,
+    // the keys that would open another (recording, screenshot) do nothing; stopping a recording
+    // always works.
     void performGlobalAction(StudioShortcutAction action);
 
     // Takes the windows' opening action (a window id, "editor" or "screenshot"): openEditor and

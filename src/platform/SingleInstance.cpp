@@ -155,15 +155,19 @@ QStringList SingleInstance::fileUrls(const QStringList& arguments, const QString
             continue;
         // A desktop may pass file URLs (%U); anything else is a path, even one with a colon in it or
         // one that starts with one (which Qt's file classes would take for a resource).
+        QString path = argument;
         if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            // "file:clip.mp4" names a file of this launch's folder, like "clip.mp4": the first
+            // process, which works elsewhere, is handed it whole.
             const QUrl url(argument);
             if (url.isValid() && url.isLocalFile()) {
-                urls.append(url.toString(QUrl::FullyEncoded));
-                continue;
+                path = url.toLocalFile();
+                if (path.isEmpty())
+                    continue;
             }
         }
-        const QString path = argument.startsWith(QLatin1Char('/')) ? argument
-                                                                   : workingDirectory + QLatin1Char('/') + argument;
+        if (!path.startsWith(QLatin1Char('/')))
+            path = workingDirectory + QLatin1Char('/') + path;
         urls.append(QUrl::fromLocalFile(QDir::cleanPath(path)).toString(QUrl::FullyEncoded));
     }
     return urls;

@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -146,13 +147,14 @@ protected:
         return image;
     }
     // A main window of the application's own kind, whose questions the test answers.
-    void useMainWindow()
+    void useMainWindow(StudioDialogs* windowDialogs = nullptr)
     {
         SablewickScenes scenes;
-        scenes.makeMainWindow = [this] {
+        scenes.makeMainWindow = [this, windowDialogs] {
             ++mainWindowsMade;
             StudioSession& session = app->session();
-            return new MainWindow({&session.editor(), &preferences, bridge.get(), &dialogs, &defaults, {}});
+            return new MainWindow({&session.editor(), &preferences, bridge.get(),
+                                   windowDialogs ? windowDialogs : &dialogs, &defaults, {}});
         };
         makeApp(scenes);
         bridge = std::make_unique<StudioWindowSession>(*app, app->session());
@@ -449,6 +451,82 @@ TEST_F(SablewickAppTest, AScreenshotKeepsOneWindowOfEachKind)
     image->removeEventFilter(&refuse);
     image->close();
     EXPECT_FALSE(SablewickLifecycle::screenshotWindow);
+}
+
+// The main window's prompt and save panel as real modal dialogs. While each is up, the user presses
+// a system-wide key once; the prompt then answers "Save project" and the panel is cancelled.
+class PressingUnderModalDialogs final : public StudioDialogs {
+public:
+    std::optional<QUrl> runOpenPanel(const OpenPanelRequest& request) override
+    {
+        run(request.title);
+        return std::nullopt;
+    }
+    std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override
+    {
+        run(request.title);
+        return std::nullopt;
+    }
+    std::optional<int> runAlert(const AlertRequest& request) override
+    {
+        run(request.message);
+        return 0;
+    }
+
+    std::function<void()> press;
+    QStringList shown;  // every prompt and panel that came up, in order
+    int mostAtOnce = 0;  // the most prompts, panels and sheets up at one time
+
+private:
+    static int modalsUp()
+    {
+        int count = 0;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            count += window->isVisible() && window->windowModality() != Qt::NonModal;
+        return count;
+    }
+    void run(const QString& what)
+    {
+        shown << what;
+        ++m_nesting;
+        QDialog modal(SablewickLifecycle::editorWindow);
+        QTimer::singleShot(0, &modal, [&] {
+            // Only under the first one: a second that the key opened would otherwise press again.
+            if (m_nesting == 1)
+                press();
+            mostAtOnce = std::max(mostAtOnce, modalsUp());
+            modal.reject();
+        });
+        modal.exec();
+        --m_nesting;
+    }
+    int m_nesting = 0;
+};
+
+TEST_F(SablewickAppTest, AKeyPressedUnderAPromptOrPanelOpensNothingMore)
+{
+    for (const StudioShortcutAction key : {StudioShortcutAction::recording, StudioShortcutAction::captureScreenshot}) {
+        SCOPED_TRACE(rawValue(key).toStdString());
+        PressingUnderModalDialogs modals;
+        useMainWindow(&modals);
+        app->start();
+        ASSERT_TRUE(openClip());
+        EditSettings settings = app->session().editor().document().settings();
+        settings.cornerRadius += 10;
+        app->session().editor().document().setSettings(settings);
+        app->session().editor().document().flushPendingEdits();
+        ASSERT_TRUE(app->session().editor().document().hasUnsavedEdits());
+        modals.press = [&] { app->session().performGlobalAction(key); };
+
+        // The record key asks to save the edit first; the user saves, and the save panel comes.
+        app->session().performGlobalAction(StudioShortcutAction::recording);
+        EXPECT_EQ(modals.shown.size(), 2) << modals.shown.join(" | ").toStdString();
+        EXPECT_EQ(modals.shown.value(0), MainWindowText::savePromptMessage);
+        EXPECT_EQ(modals.mostAtOnce, 1) << "a prompt or sheet came up over another";
+        QCoreApplication::processEvents();
+        delete SablewickLifecycle::editorWindow;
+        bridge.reset();
+    }
 }
 
 TEST_F(SablewickAppTest, QuittingEndsTheImageEditorsWork)

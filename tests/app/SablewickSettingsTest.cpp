@@ -8,6 +8,8 @@
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace sablewick {
@@ -87,7 +89,7 @@ TEST_F(SablewickSettingsTest, OpensOnAppearanceWithThreeTabs)
 TEST_F(SablewickSettingsTest, MenuBarSwitchIsOnUntilTurnedOff)
 {
     settings.setTab(SettingsTab::general);
-    auto* toggle = find<StudioSwitch>("Show Sablewick in the menu bar");
+    auto* toggle = find<StudioSwitch>("Show Sablewick in the system tray");
     ASSERT_TRUE(toggle);
     EXPECT_TRUE(toggle->isChecked());
     std::vector<bool> told;
@@ -96,6 +98,34 @@ TEST_F(SablewickSettingsTest, MenuBarSwitchIsOnUntilTurnedOff)
     EXPECT_EQ(store.value("showMenuBarIcon"), QVariant(false));
     EXPECT_FALSE(showMenuBarIcon(store));
     EXPECT_EQ(told, std::vector<bool>{false});
+}
+
+// The tray icon lives in the system tray here; no text of any tab names a thing of another desktop.
+TEST_F(SablewickSettingsTest, EveryTabSpeaksOfThisDesktop)
+{
+    const QRegularExpression foreign(QStringLiteral("menu bar|menu-bar|\\bMac\\b|macOS|Finder|System Settings|\u2318"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList general;
+    for (const SettingsTab tab : allSettingsTabs) {
+        settings.setTab(tab);
+        QStringList texts;
+        for (const SettingsSection& section : settingsSections(tab)) {
+            texts << section.header;
+            for (const SettingsItem& item : section.items)
+                texts << item.text;
+        }
+        for (const QWidget* widget : settings.findChildren<QWidget*>()) {
+            texts << widget->accessibleName();
+            if (const QVariant text = widget->property("text"); text.canConvert<QString>())
+                texts << text.toString();
+        }
+        for (const QString& text : texts)
+            EXPECT_FALSE(foreign.match(text).hasMatch()) << rawValue(tab).toStdString() << ": " << text.toStdString();
+        if (tab == SettingsTab::general)
+            general = texts;
+    }
+    EXPECT_TRUE(general.contains("System tray")) << general.join(" | ").toStdString();
+    EXPECT_TRUE(general.contains("Show Sablewick in the system tray")) << general.join(" | ").toStdString();
 }
 
 TEST_F(SablewickSettingsTest, ChosenColourBecomesTheCustomAccent)

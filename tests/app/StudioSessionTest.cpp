@@ -21,7 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sablewick {
 namespace {
@@ -154,6 +161,67 @@ TEST_F(StudioSessionTest, BuildInfoThatIsNotARegularFileIsNotRead)
     const QString path = QDir(binFolder()).filePath(StudioInstallation::buildInfoFileName);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     EXPECT_FALSE(session->hasInstalledUpdate());  // returns instead of waiting for a writer
+}
+
+// The build-info file is a link that an update (or anyone) turns between the real file and a named
+// pipe while the program reads it: a pipe that arrives after a look at the path and before its
+// open must still not hold the reader. Every read returns, with the build or with nothing.
+TEST(StudioInstallationTest, APipeSwappedInDuringTheReadIsNotWaitedFor)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const StudioInstallation installation = StudioInstallation::at(folder.filePath("sablewick"));
+    const QByteArray path = QFile::encodeName(installation.buildInfoPath());
+    const QByteArray real = QFile::encodeName(folder.filePath("real.json"));
+    const QByteArray pipe = QFile::encodeName(folder.filePath("pipe"));
+    const QByteArray link = QFile::encodeName(folder.filePath("next-link"));
+    {
+        QFile file(QString::fromLocal8Bit(real));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"build": "0.1.9"})");
+    }
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_EQ(::symlink(real.constData(), path.constData()), 0);
+
+    std::atomic<bool> finished = false;
+    std::thread swapper([&] {
+        for (bool toPipe = true; !finished; toPipe = !toPipe) {
+            ::unlink(link.constData());
+            if (::symlink(toPipe ? pipe.constData() : real.constData(), link.constData()) == 0)
+                ::rename(link.constData(), path.constData());
+        }
+    });
+    std::atomic<int> reads = 0, builds = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < 5000; ++i) {
+            if (installation.installedBuild() == std::optional<QString>(QStringLiteral("0.1.9")))
+                ++builds;
+            ++reads;
+        }
+    });
+    // Each read is a few system calls; one that has not returned after seconds waits on the pipe.
+    int seen = -1;
+    while (reads < 5000) {
+        const int before = reads;
+        if (before == seen) {
+            ADD_FAILURE() << "read " << before << " waits on the pipe";
+            break;
+        }
+        seen = before;
+        test::waitUntil([&] { return reads != before || reads == 5000; }, 5000);
+    }
+    finished = true;
+    swapper.join();
+    // A reader held by the pipe is let go by a writer that comes and goes.
+    while (reads < 5000) {
+        const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        std::this_thread::yield();
+    }
+    reader.join();
+    EXPECT_GT(builds, 0) << "the file was never read";
+    EXPECT_LT(builds, 5000) << "the pipe was never met";
 }
 
 TEST_F(StudioSessionTest, RelaunchFlushesReleasesLaunchesAndQuits)

@@ -105,18 +105,37 @@ std::vector<Window> children(Display* display, Window window)
     return result;
 }
 
-// Whether some viewable window of `pid` lies below `window` in the tree.
-bool holdsViewableWindowOf(Display* display, Window window, unsigned long pid)
+// The first viewable window of `pid` below `window` that has a size, in the tree's order.
+Window viewableWindowOf(Display* display, Window window, unsigned long pid)
 {
     for (Window child : children(display, window)) {
         XWindowAttributes attributes{};
         if (cardinal(display, child, "_NET_WM_PID") == pid && XGetWindowAttributes(display, child, &attributes)
             && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
-            return true;
-        if (holdsViewableWindowOf(display, child, pid))
-            return true;
+            return child;
+        if (const Window found = viewableWindowOf(display, child, pid))
+            return found;
     }
-    return false;
+    return None;
+}
+
+// The 32-bit values of a window property.
+std::vector<unsigned long> cardinals(Display* display, Window window, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (format == 32)
+            values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return values;
 }
 
 // Windows of `pid` (of any process when 0) anywhere below `window`.
@@ -391,15 +410,47 @@ QRect JourneyDesktop::windowGeometry(const QString& id) const
 
 bool JourneyDesktop::isDockedInTray(qint64 pid) const
 {
+    return trayIcon(pid).has_value();
+}
+
+std::optional<QRect> JourneyDesktop::trayIcon(qint64 pid) const
+{
     Connection display(m_display);
     if (!display)
-        return false;
+        return std::nullopt;
     std::vector<Window> panels;
     windowsOf(display, DefaultRootWindow(static_cast<Display*>(display)), static_cast<unsigned long>(trayPid()), panels);
     for (Window panel : panels)
-        if (holdsViewableWindowOf(display, panel, static_cast<unsigned long>(pid)))
-            return true;
-    return false;
+        if (const Window icon = viewableWindowOf(display, panel, static_cast<unsigned long>(pid)))
+            return windowGeometry(QString::number(icon));
+    return std::nullopt;
+}
+
+QStringList JourneyDesktop::stackingOrder() const
+{
+    Connection display(m_display);
+    QStringList order;
+    if (!display)
+        return order;
+    for (const unsigned long window :
+         cardinals(display, DefaultRootWindow(static_cast<Display*>(display)), "_NET_CLIENT_LIST_STACKING"))
+        order.append(QString::number(window));
+    return order;
+}
+
+QStringList JourneyDesktop::windowStates(const QString& id) const
+{
+    Connection display(m_display);
+    QStringList states;
+    if (!display)
+        return states;
+    for (const unsigned long atom : cardinals(display, id.toULong(), "_NET_WM_STATE")) {
+        if (char* name = XGetAtomName(display, atom)) {
+            states.append(QString::fromLatin1(name));
+            XFree(name);
+        }
+    }
+    return states;
 }
 
 QImage JourneyDesktop::grab(const QRect& area) const

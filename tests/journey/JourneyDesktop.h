@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 using Display = struct _XDisplay;
 #include <memory>
@@ -53,6 +54,13 @@ public:
     QRect windowGeometry(const QString& id) const;
     // Whether a window lies inside trayer's panel, put there by the tray protocol.
     bool isDockedInTray(qint64 pid) const;
+    // The screen rectangle of a process's icon docked and shown in trayer's panel; none when it
+    // has none there.
+    std::optional<QRect> trayIcon(qint64 pid) const;
+    // The windows the window manager manages, the bottom of its stack first.
+    QStringList stackingOrder() const;
+    // The _NET_WM_STATE atoms' names of a window ("_NET_WM_STATE_HIDDEN", ...).
+    QStringList windowStates(const QString& id) const;
 
     // What the screen shows now, or one rectangle of it (in screen pixels).
     QImage grab(const QRect& area = {}) const;

@@ -245,5 +245,65 @@ TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)
     EXPECT_TRUE(desktop().windowTitle(main).startsWith("Recording-")) << "the main window does not show the recording";
 }
 
+// The tray icon is no window to put away: it stays docked in the tray at its size through a
+// recording and a screenshot, shows the recording meanwhile, and its menu stops it. The main
+// window comes back where it stood.
+TEST_F(RecordingJourney, TheTrayIconStaysDockedAndFollowsTheRecording)
+{
+    launch();
+    main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+        << "no icon of the program was docked in the tray";
+    const QSize iconSize = icon->size();
+    ASSERT_GE(iconSize.width(), 16);
+    ASSERT_GE(iconSize.height(), 16);
+    const auto docked = [&] {
+        icon = desktop().trayIcon(app.processId());
+        return icon && icon->size() == iconSize;
+    };
+    const auto trayIconNow = [&] {
+        return icon ? QStringLiteral("%1x%2").arg(icon->width()).arg(icon->height()).toStdString()
+                    : std::string("not docked");
+    };
+    // The icon as it shows when idle, once drawn over the tray's background.
+    QImage idle;
+    ASSERT_TRUE(waitFor([&] {
+        idle = desktop().grab(*icon);
+        return !idle.isNull() && countColour(idle, idle.pixel(0, 0), 24) < idle.width() * idle.height() - 20;
+    })) << "the tray icon shows nothing";
+    const QRect mainFrame = desktop().windowGeometry(main);
+
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    ASSERT_TRUE(waitFor(docked)) << "during the recording the tray icon is " << trayIconNow();
+    EXPECT_TRUE(waitFor([&] { return differ(idle, desktop().grab(*icon), 20); }))
+        << "the tray icon does not show the recording";
+
+    // Its menu opens on a click; the first line to choose while recording stops the recording
+    // (when idle it would start a new one instead).
+    clickAt(icon->center());
+    ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+    desktop().xdotool({"key", "Down", "Return"});
+    ASSERT_FALSE(waitForRecording(recordings()).movie.isEmpty()) << "the tray menu did not stop the recording\n"
+                                                                 << output();
+    EXPECT_TRUE(waitFor(docked)) << "after the recording the tray icon is " << trayIconNow();
+    EXPECT_TRUE(waitFor([&] { return !differ(idle, desktop().grab(*icon), 20); }))
+        << "the tray icon still shows a recording";
+    EXPECT_TRUE(waitFor([&] { return windows(".+").contains(main) && desktop().windowGeometry(main) == mainFrame; }))
+        << "the main window came back at " << desktop().windowGeometry(main).x() << ","
+        << desktop().windowGeometry(main).y() << " instead of " << mainFrame.x() << "," << mainFrame.y();
+
+    // A screenshot of the display after it.
+    const QStringList before = windows(".+");
+    desktop().xdotool({"key", "ctrl+alt+super+s"});
+    chooseSegment("Capture", 2, 3);
+    click("Capture display", "push button");
+    ASSERT_FALSE(waitForNewWindow(before).isEmpty()) << "the display shot opened no image window\n" << output();
+    EXPECT_TRUE(waitFor(docked)) << "after the screenshot the tray icon is " << trayIconNow();
+}
+
 }  // namespace
 }  // namespace sablewick::journey

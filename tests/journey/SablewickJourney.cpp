@@ -93,10 +93,10 @@ QProcessEnvironment SablewickJourney::environment() const
     return environment;
 }
 
-void SablewickJourney::launch(QProcess& instance, const QStringList& arguments)
+void SablewickJourney::launch(QProcess& instance, const QStringList& arguments, const QString& folder)
 {
     instance.setProcessEnvironment(environment());
-    instance.setWorkingDirectory(work());
+    instance.setWorkingDirectory(folder.isEmpty() ? work() : folder);
     instance.setProcessChannelMode(QProcess::MergedChannels);
     test::endWithTest(instance);
     instance.start(QStringLiteral(SABLEWICK_EXECUTABLE), arguments);

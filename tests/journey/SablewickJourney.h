@@ -31,8 +31,9 @@ protected:
     void killDesktopServer();
     void renewDesktop();
 
-    // Starts the program (the first instance unless `instance` names another process).
-    void launch(QProcess& instance, const QStringList& arguments = {});
+    // Starts the program (the first instance unless `instance` names another process) in the work
+    // folder, or in `folder` when given.
+    void launch(QProcess& instance, const QStringList& arguments = {}, const QString& folder = {});
     void launch(const QStringList& arguments = {}) { launch(app, arguments); }
     QProcessEnvironment environment() const;
 

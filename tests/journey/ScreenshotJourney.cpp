@@ -59,6 +59,21 @@ protected:
                 found << id;
         return found;
     }
+    // The program with its main window and, after a display shot, its image window: the latter,
+    // or empty after a reported failure.
+    QString startWithBothWindows()
+    {
+        launch();
+        main = waitForMainWindow();
+        if (main.isEmpty()) {
+            ADD_FAILURE() << "no main window\n" << output();
+            return {};
+        }
+        const QString image = capture(display);
+        if (image.isEmpty())
+            ADD_FAILURE() << "the display shot opened no image window\n" << output();
+        return image;
+    }
     // The program's window other than the main one.
     QString imageWindow() const
     {
@@ -85,14 +100,9 @@ protected:
     // Starts the program and takes a display shot; the image window's canvas, once it shows.
     std::optional<QRect> displayShotCanvas()
     {
-        launch();
-        main = waitForMainWindow();
-        EXPECT_FALSE(main.isEmpty()) << output();
-        const QString image = capture(display);
-        if (image.isEmpty()) {
-            ADD_FAILURE() << "the display shot opened no image window\n" << output();
+        const QString image = startWithBothWindows();
+        if (image.isEmpty())
             return std::nullopt;
-        }
         activate(image);
         const std::optional<QRect> canvas = waitForControl("Screenshot preview.*");
         if (!canvas)
@@ -125,6 +135,97 @@ TEST_F(ScreenshotJourney, DisplayAreaAndWindowShotsKeepOneMainAndOneImageWindow)
     const QString third = capture(window, [&] { clickAt({1550, 900}); });
     ASSERT_FALSE(third.isEmpty()) << "the window shot did not reach the image window\n" << output();
     ASSERT_NO_FATAL_FAILURE(expectTwoWindowsThatComeForward(third, "after the window shot"));
+}
+
+// Each window comes back where it stood after a capture, at its size and in its state; after a
+// recording also stacked as before.
+TEST_F(ScreenshotJourney, WindowsComeBackWhereTheyStood)
+{
+    const QString image = startWithBothWindows();
+    ASSERT_FALSE(image.isEmpty());
+    // Two windows that overlap, each where the user put it.
+    desktop().xdotool({"windowsize", "--sync", main, "900", "600", "windowmove", "--sync", main, "270", "109"});
+    desktop().xdotool({"windowsize", "--sync", image, "800", "560", "windowmove", "--sync", image, "640", "330"});
+
+    struct Places {
+        QRect main, image;
+        QStringList mainState, imageState, stacking;
+        bool sameGeometry(const Places& other) const
+        {
+            return main == other.main && image == other.image && mainState == other.mainState
+                && imageState == other.imageState;
+        }
+        std::string describe() const
+        {
+            const auto rect = [](const QRect& r) {
+                return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            };
+            return QStringLiteral("main %1 [%2], image %3 [%4], stacked %5")
+                .arg(rect(main), mainState.join(' '), rect(image), imageState.join(' '), stacking.join(' '))
+                .toStdString();
+        }
+    };
+    const auto places = [&] {
+        Places now{desktop().windowGeometry(main), desktop().windowGeometry(image), desktop().windowStates(main),
+                   desktop().windowStates(image), {}};
+        for (const QString& id : desktop().stackingOrder())
+            if (id == main || id == image)
+                now.stacking << (id == main ? "main" : "image");
+        return now;
+    };
+    activate(main);
+    ASSERT_TRUE(waitFor([&] { return desktop().activeWindow() == main; }));
+    const Places before = places();
+    Places after;
+
+    // A display shot brings the image window forward with the new picture; nothing moves.
+    ASSERT_EQ(capture(display), image) << output();
+    EXPECT_TRUE(waitFor([&] { return (after = places()).sameGeometry(before); }))
+        << "before: " << before.describe() << "\nafter the display shot: " << after.describe();
+
+    // An area shot that the user calls off.
+    desktop().xdotool({"key", "ctrl+alt+super+s"});
+    chooseSegment("Capture", area, 3);
+    click("Capture area", "push button");
+    click("Discard edits", "push button");
+    ASSERT_TRUE(waitFor([] { return !selectionLayer().isEmpty(); })) << "no selection layer appeared";
+    desktop().xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitFor([] { return selectionLayer().isEmpty(); })) << "Escape left the selection layer up";
+    EXPECT_TRUE(waitFor([&] { return (after = places()).sameGeometry(before); }))
+        << "before: " << before.describe() << "\nafter the area shot called off: " << after.describe();
+
+    // A recording, with the main window above the image window.
+    activate(main);
+    ASSERT_TRUE(waitFor([&] { return (after = places()).stacking == QStringList{"image", "main"}; }))
+        << after.describe();
+    desktop().xdotool({"key", "ctrl+alt+super+r"});
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    desktop().xdotool({"key", "ctrl+alt+super+r"});
+    ASSERT_TRUE(waitFor([&] { return waitForControl("Edit", "push button", 1000).has_value(); }))
+        << "the recording did not end\n" << output();
+    EXPECT_TRUE(waitFor([&] {
+        after = places();
+        return after.sameGeometry(before) && after.stacking == QStringList{"image", "main"};
+    })) << "before: " << before.describe() << "\nafter the recording: " << after.describe();
+}
+
+// The desktop's key for preferences, Ctrl+comma, opens the settings from either editor window.
+TEST_F(ScreenshotJourney, CtrlCommaOpensTheSettingsFromEitherWindow)
+{
+    const QString image = startWithBothWindows();
+    ASSERT_FALSE(image.isEmpty());
+
+    key(main, "ctrl+comma");
+    const QString settings = waitForWindow(titled("Settings"));
+    ASSERT_FALSE(settings.isEmpty()) << "Ctrl+comma in the main window opened no settings\n" << output();
+    EXPECT_TRUE(waitFor([&] { return desktop().activeWindow() == settings; }));
+
+    key(image, "ctrl+comma");
+    EXPECT_TRUE(waitFor([&] { return desktop().activeWindow() == settings; }))
+        << "Ctrl+comma in the image window did not bring the settings forward; active: '"
+        << desktop().windowTitle(desktop().activeWindow()).toStdString() << "'";
+    EXPECT_EQ(windows(titled("Settings")).size(), 1);
 }
 
 // The colour that most of the pixels that changed between two pictures have now.

@@ -31,11 +31,17 @@ TEST(SingleInstanceTest, CommandLineFilesBecomeAbsoluteFileUrls)
         {"file:///tmp/given.mov", "file:///tmp/given.mov"},
         {"FILE:///tmp/Given%20Too.mov", "file:///tmp/Given%20Too.mov"},
         {"./sub/../x.gif", "file:///home/ada/Videos/x.gif"},
+        {"file:rel.mp4", "file:///home/ada/Videos/rel.mp4"},
+        {"FILE:rel.mp4", "file:///home/ada/Videos/rel.mp4"},
+        {"File:../Desktop/a%20b.mov", "file:///home/ada/Desktop/a%20b.mov"},
+        {"file:./sub/../x.gif", "file:///home/ada/Videos/x.gif"},
+        {"file:/tmp/given.mov", "file:///tmp/given.mov"},
     };
     for (const auto& [argument, url] : cases)
         EXPECT_EQ(SingleInstance::fileUrls({argument}, "/home/ada/Videos").join('\n').toStdString(), url.toStdString())
             << argument.toStdString();
     EXPECT_TRUE(SingleInstance::fileUrls({""}, "/home/ada").isEmpty());
+    EXPECT_TRUE(SingleInstance::fileUrls({"file:"}, "/home/ada").isEmpty()) << "a URL that names no file";
 }
 
 class SingleInstanceBusTest : public ::testing::Test {

@@ -1,0 +1,48 @@
+// The stacking of top-level windows on the test's X server (no window manager: the windows are the
+// root's children themselves), and of a window inside a frame of its own making.
+#include "platform/X11WindowStacking.h"
+
+#include "platform/X11Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>  // after gtest: its macros (None, Bool) clash with gtest's names
+
+namespace sablewick {
+namespace {
+
+TEST(X11WindowStackingTest, WindowsComeInTheServersOrderBottomFirst)
+{
+    const X11Connection connection = openX11Connection();
+    Display* display = connection.get();
+    const Window root = DefaultRootWindow(display);
+    const auto make = [&](Window parent) {
+        const Window window = XCreateSimpleWindow(display, parent, 10, 10, 50, 50, 0, 0, 0);
+        XMapWindow(display, window);
+        return window;
+    };
+    const Window low = make(root);
+    const Window high = make(root);
+    // A window that a frame holds, as a window manager reparents it: the frame's place counts.
+    const Window frame = make(root);
+    const Window framed = make(frame);
+    XSync(display, False);
+
+    EXPECT_EQ(x11StackingOrder({high, framed, low}), (std::vector<unsigned long>{low, high, framed}));
+    XRaiseWindow(display, low);
+    XLowerWindow(display, frame);
+    XSync(display, False);
+    EXPECT_EQ(x11StackingOrder({low, high, framed}), (std::vector<unsigned long>{framed, high, low}));
+
+    // A window that is gone comes first, the others keep their order.
+    const Window gone = make(root);
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    EXPECT_EQ(x11StackingOrder({low, gone, high}), (std::vector<unsigned long>{gone, high, low}));
+    for (const Window window : {low, high, frame})
+        XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+}  // namespace
+}  // namespace sablewick
