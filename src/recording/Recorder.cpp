@@ -26,7 +26,7 @@ const QString kScreenNotAllowed =
 const QString kDeclinedButAllowed =
     QStringLiteral("Screen Recording was enabled, but Sablewick needs to restart before recording.");
 const QString kMicrophoneRefused =
-    QStringLiteral("Allow Sablewick to use the microphone in System Settings, then try again.");
+    QStringLiteral("Allow Sablewick to use the microphone in Settings, then try again.");
 
 // Qt's rectangle containment counts the right and bottom edges as inside; ours (minimum edges
 // inside, maximum edges outside) keeps a point on the border between two displays on one of them.
