@@ -17,18 +17,6 @@
 
 namespace sablewick {
 
-namespace {
-
-QIcon symbolIcon(const QString& symbol, int size, const QColor& color)
-{
-    if (symbol.isEmpty())
-        return {};
-    const QPixmap pixmap = studioSymbolPixmap(symbol, size, color);
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
-}
-
-}  // namespace
-
 QColor trayIconTint()
 {
     if (const std::optional<std::uint32_t> rgb = systemTrayForeground())
@@ -126,7 +114,7 @@ void SablewickMenuBar::rebuild()
     const MenuBarState now = state();
     // The menu is one of the application's own, drawn in its palette.
     const QColor menuText = m_menu->palette().color(QPalette::WindowText);
-    m_icon->setIcon(symbolIcon(menuBarSymbol(now.isRecording), 22, m_trayTint));
+    m_icon->setIcon(studioSymbolIcon(menuBarSymbol(now.isRecording), 22, m_trayTint));
     m_icon->setToolTip(menuBarAccessibleName(now.isRecording));
 
     m_menu->clear();
@@ -135,7 +123,7 @@ void SablewickMenuBar::rebuild()
             m_menu->addSeparator();
             continue;
         }
-        QAction* action = m_menu->addAction(symbolIcon(item.symbol, 16, menuText), item.text);
+        QAction* action = m_menu->addAction(studioSymbolIcon(item.symbol, 16, menuText), item.text);
         // Desktops whose theme leaves icons out of menus would drop the symbols that tell the
         // items apart at a glance.
         action->setIconVisibleInMenu(true);

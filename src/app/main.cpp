@@ -1,5 +1,6 @@
 #include "app/ImageWindowSession.h"
 #include "app/SablewickApp.h"
+#include "app/SablewickAppIcon.h"
 #include "app/SablewickLifecycle.h"
 #include "app/StudioSession.h"
 #include "app/StudioWindowSession.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Sablewick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sablewick"));
     QApplication::setDesktopFileName(QStringLiteral("sablewick"));
+    QApplication::setWindowIcon(sablewick::sablewickApplicationIcon());
 
     // A second launch hands its files to the first and ends before it touches anything shared.
     const QStringList files = QApplication::arguments().mid(1);

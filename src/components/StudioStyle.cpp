@@ -9,6 +9,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <cmath>
+
 namespace sablewick {
 
 namespace {
@@ -18,6 +20,10 @@ constexpr int menuItemHeight = 24;
 constexpr int menuSeparatorHeight = 9;
 constexpr int menuCheckGutter = 24;
 constexpr int menuTrailingPadding = 18;
+// Menus whose items carry symbols: the symbol in the leading gutter, the text after it.
+constexpr int menuIconSize = 16;
+constexpr int menuIconLeading = 10;
+constexpr int menuIconGutter = menuIconLeading + menuIconSize + 8;
 constexpr int menuVerticalMargin = 5;
 constexpr int scrollBarMinimumHandle = 28;
 
@@ -30,6 +36,36 @@ StudioControlSize fieldSize(const QWidget* widget)
                 return *size;
     }
     return StudioControlSize::regular;
+}
+
+// Where a menu row's text starts: after the symbols' column when any item of the menu has one.
+int menuTextLeading(const QStyleOptionMenuItem& item)
+{
+    return item.maxIconWidth > 0 ? menuIconGutter : menuCheckGutter;
+}
+
+// A menu item's symbol. Symbols are single-colour masks drawn in the menu's text colour; on the
+// highlighted or a disabled row they take that row's ink like its text does.
+void paintMenuIcon(QPainter& painter, const QStyleOptionMenuItem& item, const QRectF& row, const QColor& ink,
+                   bool recolour)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap pixmap = item.icon.pixmap(QSize(menuIconSize, menuIconSize), ratio);
+    if (pixmap.isNull())
+        return;
+    if (recolour) {
+        QImage mask = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&mask);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(mask.rect(), ink);
+        tint.end();
+        pixmap = QPixmap::fromImage(mask);
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    // On whole pixels: a symbol placed between two would be resampled and blur.
+    const QRectF place(std::round(row.left()) + menuIconLeading, std::round(row.center().y() - menuIconSize / 2.0),
+                       menuIconSize, menuIconSize);
+    painter.drawPixmap(place, pixmap, QRectF(pixmap.rect()));
 }
 
 } // namespace
@@ -127,6 +163,8 @@ void StudioStyle::drawControl(ControlElement element, const QStyleOption* option
     }
     if (item->checked)
         paintCheckmark(*painter, QRectF(row.left() + 9, row.center().y() - 6, 12, 12), ink, 1.8);
+    else if (!item->icon.isNull())
+        paintMenuIcon(*painter, *item, row, ink, highlighted || !enabled);
     QString text = item->text;
     QString shortcut;
     if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
@@ -135,7 +173,7 @@ void StudioStyle::drawControl(ControlElement element, const QStyleOption* option
     }
     painter->setFont(item->font);
     painter->setPen(ink);
-    const QRectF textRect = row.adjusted(menuCheckGutter, 0, -menuTrailingPadding, 0);
+    const QRectF textRect = row.adjusted(menuTextLeading(*item), 0, -menuTrailingPadding, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
     if (!shortcut.isEmpty()) {
         QColor faint = ink;
@@ -271,7 +309,7 @@ QSize StudioStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
                 shortcutWidth = fm.horizontalAdvance(text.mid(tab + 1)) + 24;
                 text = text.left(tab);
             }
-            const int width = menuCheckGutter + fm.horizontalAdvance(text) + shortcutWidth + menuTrailingPadding
+            const int width = menuTextLeading(*item) + fm.horizontalAdvance(text) + shortcutWidth + menuTrailingPadding
                               + (item->menuItemType == QStyleOptionMenuItem::SubMenu ? 12 : 0);
             return {std::max(width, 120), menuItemHeight};
         }

@@ -6,131 +6,98 @@ namespace sablewick {
 
 namespace {
 
-// The names themselves live in static arrays so that the spans below stay valid.
-#define SABLEWICK_SYMBOL(symbol, ...)                                                              \
-    StudioSymbolEntry { symbol, std::span<const std::string_view>(                               \
-                                    [] { static constexpr std::string_view n[] = {__VA_ARGS__};   \
-                                         return std::span<const std::string_view>(n); }()) }
+// Sorted by symbol: lookups search it by halves. Where the set has no picture of the very same
+// thing, the nearest in meaning stands in: a dashed selection with a pointer for the select tool,
+// a pointer device for the cursor page, a numbered badge for the number tool.
+constexpr StudioSymbolEntry entries[] = {
+    {"1.circle", "looks_one", 0xE400},
+    {"arrow.clockwise.circle.fill", "change_circle", 0xE2E7},
+    {"arrow.down.document", "file_download", 0xE2C4},
+    {"arrow.left.arrow.right", "swap_horiz", 0xE8D4},
+    {"arrow.right", "arrow_forward", 0xE5C8},
+    {"arrow.up.right", "north_east", 0xF1E1},
+    {"arrow.uturn.backward", "undo", 0xE166},
+    {"arrow.uturn.forward", "redo", 0xE15A},
+    {"backward.end.fill", "skip_previous", 0xE045},
+    {"camera", "photo_camera", 0xE412},
+    {"camera.viewfinder", "screenshot_monitor", 0xEC08},
+    {"checkmark", "check", 0xE5CA},
+    {"checkmark.circle.fill", "check_circle", 0xE86C},
+    {"chevron.down", "expand_more", 0xE5CF},
+    {"chevron.right", "chevron_right", 0xE5CC},
+    {"circle", "radio_button_unchecked", 0xE836},
+    {"clock.arrow.circlepath", "history", 0xE889},
+    {"crop", "crop", 0xE3BE},
+    {"cursorarrow", "highlight_alt", 0xEF52},
+    {"cursorarrow.click", "ads_click", 0xE762},
+    {"cursorarrow.motionlines", "mouse", 0xE323},
+    {"display.trianglebadge.exclamationmark", "desktop_access_disabled", 0xE99D},
+    {"doc", "insert_drive_file", 0xE24D},
+    {"doc.on.clipboard", "content_paste", 0xE14F},
+    {"doc.on.doc", "content_copy", 0xE14D},
+    {"doc.text", "description", 0xE873},
+    {"ellipsis", "more_horiz", 0xE5D3},
+    {"film", "local_movies", 0xE54D},
+    {"film.stack", "video_library", 0xE04A},
+    {"folder", "folder", 0xE2C7},
+    {"gearshape", "settings", 0xE8B8},
+    {"highlighter", "border_color", 0xE22B},
+    {"info.circle", "info_outline", 0xE88F},
+    {"internaldrive", "storage", 0xE1DB},
+    {"keyboard", "keyboard", 0xE312},
+    {"line.diagonal", "horizontal_rule", 0xF108},
+    {"lock.shield", "security", 0xE32A},
+    {"macwindow", "web_asset", 0xE069},
+    {"mic.slash", "mic_off", 0xE02B},
+    {"minus.magnifyingglass", "zoom_out", 0xE900},
+    {"music.note", "music_note", 0xE405},
+    {"pause.fill", "pause", 0xE034},
+    {"pencil.tip", "edit", 0xE3C9},
+    {"photo", "image", 0xE3F4},
+    {"photo.badge.plus", "add_photo_alternate", 0xE43E},
+    {"photo.on.rectangle", "photo_library", 0xE413},
+    {"play.fill", "play_arrow", 0xE037},
+    {"plus.magnifyingglass", "zoom_in", 0xE8FF},
+    {"record.circle", "radio_button_checked", 0xE837},
+    {"record.circle.fill", "fiber_manual_record", 0xE061},
+    {"rectangle", "crop_landscape", 0xE3C3},
+    {"rectangle.inset.filled", "wallpaper", 0xE1BC},
+    {"repeat", "repeat", 0xE040},
+    {"scissors", "content_cut", 0xE14E},
+    {"scope", "gps_fixed", 0xE1B3},
+    {"shuffle", "shuffle", 0xE043},
+    {"sidebar.right", "view_sidebar", 0xF114},
+    {"slider.horizontal.3", "tune", 0xE429},
+    {"speaker.slash", "volume_off", 0xE04F},
+    {"square.and.arrow.down", "save_alt", 0xE171},
+    {"square.and.arrow.up", "ios_share", 0xE6B8},
+    {"square.grid.3x3.fill", "blur_on", 0xE3A5},
+    {"stop.circle.fill", "stop_circle", 0xEF71},
+    {"stop.fill", "stop", 0xE047},
+    {"textformat", "text_fields", 0xE262},
+    {"trash", "delete", 0xE872},
+    {"viewfinder", "crop_free", 0xE3C2},
+    {"waveform", "graphic_eq", 0xE1B8},
+    {"xmark", "close", 0xE5CD},
+};
 
-#define SABLEWICK_DRAWN_SYMBOL(symbol, drawing)                                                                        \
-    StudioSymbolEntry                                                                                                  \
-    {                                                                                                                  \
-        symbol, {}, StudioSymbolDrawing::drawing                                                                       \
-    }
-
-std::span<const StudioSymbolEntry> table()
-{
-    // Sorted by symbol: lookups search it by halves.
-    static const StudioSymbolEntry entries[] = {
-        SABLEWICK_DRAWN_SYMBOL("1.circle", numberCircle),
-        SABLEWICK_SYMBOL("arrow.clockwise.circle.fill", "view-refresh-symbolic"),
-        SABLEWICK_SYMBOL("arrow.down.document", "document-open-symbolic"),
-        SABLEWICK_SYMBOL("arrow.left.arrow.right", "object-flip-horizontal-symbolic"),
-        SABLEWICK_SYMBOL("arrow.right", "go-next-symbolic"),
-        SABLEWICK_SYMBOL("arrow.up.right", "draw-arrow-symbolic", "mail-forward-symbolic"),
-        SABLEWICK_SYMBOL("arrow.uturn.backward", "edit-undo-symbolic"),
-        SABLEWICK_SYMBOL("arrow.uturn.forward", "edit-redo-symbolic"),
-        SABLEWICK_SYMBOL("backward.end.fill", "media-skip-backward-symbolic"),
-        SABLEWICK_SYMBOL("camera", "camera-photo-symbolic"),
-        SABLEWICK_SYMBOL("camera.viewfinder", "applets-screenshooter-symbolic"),
-        SABLEWICK_SYMBOL("checkmark", "object-select-symbolic"),
-        SABLEWICK_SYMBOL("checkmark.circle.fill", "emblem-ok-symbolic"),
-        SABLEWICK_SYMBOL("chevron.down", "pan-down-symbolic"),
-        SABLEWICK_SYMBOL("chevron.right", "pan-end-symbolic"),
-        SABLEWICK_SYMBOL("circle", "draw-ellipse-symbolic", "media-record-symbolic"),
-        SABLEWICK_SYMBOL("clock.arrow.circlepath", "document-open-recent-symbolic"),
-        SABLEWICK_SYMBOL("crop", "transform-crop-symbolic", "image-crop-symbolic", "zoom-fit-best-symbolic"),
-        SABLEWICK_SYMBOL("cursorarrow", "input-mouse-symbolic"),
-        SABLEWICK_SYMBOL("cursorarrow.click", "input-mouse-symbolic"),
-        SABLEWICK_SYMBOL("cursorarrow.motionlines", "input-mouse-symbolic"),
-        SABLEWICK_SYMBOL("display.trianglebadge.exclamationmark", "dialog-warning-symbolic"),
-        SABLEWICK_SYMBOL("doc", "text-x-generic-symbolic"),
-        SABLEWICK_SYMBOL("doc.on.clipboard", "edit-paste-symbolic"),
-        SABLEWICK_SYMBOL("doc.on.doc", "edit-copy-symbolic"),
-        SABLEWICK_SYMBOL("doc.text", "x-office-document-symbolic"),
-        SABLEWICK_SYMBOL("ellipsis", "view-more-horizontal-symbolic"),
-        SABLEWICK_SYMBOL("film", "video-x-generic-symbolic"),
-        SABLEWICK_SYMBOL("film.stack", "folder-videos-symbolic"),
-        SABLEWICK_SYMBOL("folder", "folder-symbolic"),
-        SABLEWICK_SYMBOL("gearshape", "emblem-system-symbolic"),
-        SABLEWICK_SYMBOL("highlighter", "draw-highlight-symbolic", "format-text-underline-symbolic"),
-        // Adwaita draws dialog-information as a light bulb; help-about is the letter i in a ring.
-        SABLEWICK_SYMBOL("info.circle", "help-about-symbolic"),
-        SABLEWICK_SYMBOL("internaldrive", "drive-harddisk-symbolic"),
-        SABLEWICK_SYMBOL("keyboard", "input-keyboard-symbolic"),
-        SABLEWICK_SYMBOL("line.diagonal", "draw-line-symbolic", "list-remove-symbolic"),
-        SABLEWICK_SYMBOL("lock.shield", "security-high-symbolic"),
-        SABLEWICK_SYMBOL("macwindow", "focus-windows-symbolic"),
-        SABLEWICK_SYMBOL("mic.slash", "microphone-disabled-symbolic"),
-        SABLEWICK_SYMBOL("minus.magnifyingglass", "zoom-out-symbolic"),
-        SABLEWICK_SYMBOL("music.note", "emblem-music-symbolic"),
-        SABLEWICK_SYMBOL("pause.fill", "media-playback-pause-symbolic"),
-        SABLEWICK_SYMBOL("pencil.tip", "document-edit-symbolic"),
-        SABLEWICK_SYMBOL("photo", "image-x-generic-symbolic"),
-        SABLEWICK_SYMBOL("photo.badge.plus", "insert-image-symbolic"),
-        SABLEWICK_SYMBOL("photo.on.rectangle", "emblem-photos-symbolic"),
-        SABLEWICK_SYMBOL("play.fill", "media-playback-start-symbolic"),
-        SABLEWICK_SYMBOL("plus.magnifyingglass", "zoom-in-symbolic"),
-        SABLEWICK_DRAWN_SYMBOL("record.circle", recordCircle),
-        SABLEWICK_SYMBOL("record.circle.fill", "media-record-symbolic"),
-        SABLEWICK_SYMBOL("rectangle", "draw-rectangle-symbolic", "window-maximize-symbolic"),
-        SABLEWICK_SYMBOL("rectangle.inset.filled", "preferences-desktop-wallpaper-symbolic"),
-        SABLEWICK_SYMBOL("repeat", "media-playlist-repeat-symbolic"),
-        SABLEWICK_SYMBOL("scissors", "edit-cut-symbolic"),
-        SABLEWICK_SYMBOL("scope", "find-location-symbolic"),
-        SABLEWICK_SYMBOL("shuffle", "media-playlist-shuffle-symbolic"),
-        SABLEWICK_SYMBOL("sidebar.right", "sidebar-show-right-symbolic"),
-        SABLEWICK_SYMBOL("slider.horizontal.3", "preferences-other-symbolic"),
-        SABLEWICK_SYMBOL("speaker.slash", "audio-volume-muted-symbolic"),
-        SABLEWICK_SYMBOL("square.and.arrow.down", "document-save-symbolic"),
-        SABLEWICK_SYMBOL("square.and.arrow.up", "document-send-symbolic"),
-        SABLEWICK_SYMBOL("square.grid.3x3.fill", "view-app-grid-symbolic"),
-        SABLEWICK_SYMBOL("stop.circle.fill", "media-playback-stop-symbolic"),
-        SABLEWICK_SYMBOL("stop.fill", "media-playback-stop-symbolic"),
-        SABLEWICK_SYMBOL("textformat", "draw-text-symbolic", "insert-text-symbolic"),
-        SABLEWICK_SYMBOL("trash", "user-trash-symbolic"),
-        SABLEWICK_SYMBOL("viewfinder", "view-fullscreen-symbolic"),
-        SABLEWICK_SYMBOL("waveform", "audio-x-generic-symbolic"),
-        SABLEWICK_SYMBOL("xmark", "window-close-symbolic"),
-    };
-    return entries;
-}
-
-#undef SABLEWICK_SYMBOL
-#undef SABLEWICK_DRAWN_SYMBOL
+static_assert(std::ranges::is_sorted(entries, {}, &StudioSymbolEntry::symbol), "lookups need the table sorted");
 
 } // namespace
 
 std::span<const StudioSymbolEntry> studioSymbolTable()
 {
-    return table();
+    return entries;
 }
 
-namespace {
-
-const StudioSymbolEntry* find(std::string_view symbol)
+const StudioSymbolEntry* studioSymbol(std::string_view symbol)
 {
-    const auto entries = table();
     const auto found = std::lower_bound(
-        entries.begin(), entries.end(), symbol,
+        std::begin(entries), std::end(entries), symbol,
         [](const StudioSymbolEntry& entry, std::string_view key) { return entry.symbol < key; });
-    if (found == entries.end() || found->symbol != symbol)
+    if (found == std::end(entries) || found->symbol != symbol)
         return nullptr;
-    return &*found;
-}
-
-}  // namespace
-
-std::span<const std::string_view> freedesktopIconNames(std::string_view symbol)
-{
-    const StudioSymbolEntry* entry = find(symbol);
-    return entry ? entry->iconNames : std::span<const std::string_view>();
-}
-
-StudioSymbolDrawing studioSymbolDrawing(std::string_view symbol)
-{
-    const StudioSymbolEntry* entry = find(symbol);
-    return entry ? entry->drawing : StudioSymbolDrawing::none;
+    return found;
 }
 
 } // namespace sablewick

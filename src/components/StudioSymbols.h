@@ -1,34 +1,29 @@
 #pragma once
 
-// The one table from the symbol names the windows ask for ("record.circle", "trash") to icon names
-// of the freedesktop naming scheme. Each entry lists names in order of preference; the last one is
-// always present in the Adwaita theme, which is installed as the guaranteed fallback. A few symbols
-// have no faithful icon in that scheme (Adwaita's media-record is a plain disc, and no theme has a
-// numbered badge): the kit draws those itself, and their entries name no icon.
+// The one table from the symbol names the windows ask for ("record.circle", "trash") to glyphs of
+// one icon set, Google's Material Icons font as Debian packages it. Every symbol comes from that
+// set, which the application loads from its file, so that a symbol looks and means the same on
+// every desktop whatever its icon theme (themes lack drawing tools, and fallbacks mix styles).
 
 #include <span>
 #include <string_view>
 
 namespace sablewick {
 
-// The symbols the kit draws itself, in place of a theme icon.
-enum class StudioSymbolDrawing {
-    none,
-    recordCircle,  // a ring around a dot
-    numberCircle,  // a ring around the figure 1
-};
-
 struct StudioSymbolEntry {
     std::string_view symbol;
-    std::span<const std::string_view> iconNames;  // empty when the kit draws the symbol
-    StudioSymbolDrawing drawing = StudioSymbolDrawing::none;
+    std::string_view glyphName;  // the set's own name for the glyph, as its codepoint list spells it
+    char32_t codepoint = 0;      // where the font keeps that glyph
 };
 
+// Sorted by symbol.
 std::span<const StudioSymbolEntry> studioSymbolTable();
 
-// The icon names for a symbol, best first; empty for a symbol the table does not know or the kit draws.
-std::span<const std::string_view> freedesktopIconNames(std::string_view symbol);
-// How the kit draws a symbol itself; `none` for a symbol shown with a theme icon or not known.
-StudioSymbolDrawing studioSymbolDrawing(std::string_view symbol);
+// The entry of a symbol; null for a name the table does not know.
+const StudioSymbolEntry* studioSymbol(std::string_view symbol);
+
+// The font file of the set, where its package installs it.
+inline constexpr std::string_view studioSymbolFontPath =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 } // namespace sablewick

@@ -35,7 +35,7 @@ void tintWindowActionIcons(const WindowActions& actions, const QWidget* widget)
     for (const auto& [name, action] : actions) {
         const QString symbol = action->property("symbol").toString();
         if (!symbol.isEmpty())
-            action->setIcon(QIcon(studioSymbolPixmap(symbol, 16, ink, widget->devicePixelRatioF())));
+            action->setIcon(studioSymbolIcon(symbol, 16, ink, widget->devicePixelRatioF()));
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "app/ImageWindowSession.h"
 #include "app/SablewickMenuBar.h"
+#include "components/StudioStyle.h"
+#include "components/SymbolPixels.h"
 #include "app/StudioScreenshotDialogs.h"
 #include "app/StudioWindowSession.h"
 #include "app/TopLevelWindows.h"
@@ -632,6 +634,39 @@ TEST_F(SablewickAppTest, TheImageEditorsProjectPanelIsTitledAsTheVideoEditorsIs)
     });
     EXPECT_FALSE(dialogs.chooseProjectPath(QStringLiteral("Screenshot.sableimage.json"), bench.path("")));
     EXPECT_EQ(title, WindowText::saveProjectPanelTitle);
+}
+
+// Each item of the tray menu shows the symbol its line names, drawn at the start of its row, in
+// every state of the menu: idle, capturing, recording and after a recording.
+TEST_F(SablewickAppTest, TheTrayMenuShowsEachItemsSymbol)
+{
+    // Drawn by the kit's style, as in the application.
+    StudioStyle::install();
+    app->start();
+    SablewickMenuBar& menuBar = *app->menuBar();
+    const auto check = [&menuBar](MenuBarState state) {
+        const std::vector<MenuBarItem> items = menuBarItems(state);
+        return test::menuSymbolFaults(*menuBar.menu(), [&items](const QAction* action) {
+            for (const MenuBarItem& item : items)
+                if (item.text == action->text())
+                    return item.symbol;
+            return QString();
+        });
+    };
+    EXPECT_EQ(check(menuBar.state()), "");
+    int symbols = 0;
+    for (const MenuBarItem& item : menuBarItems(menuBar.state()))
+        symbols += !item.symbol.isEmpty();
+    EXPECT_GE(symbols, 6) << "camera, photo, photo.on.rectangle, macwindow, gearshape and the record symbol";
+
+    app->session().captureScreenshot({ScreenshotCaptureMode::display, std::nullopt, false, 3});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QAction*> actions = menuBar.menu()->actions();
+        return std::any_of(actions.begin(), actions.end(),
+                           [](const QAction* a) { return a->text() == "Cancel screenshot"; });
+    }));
+    EXPECT_EQ(check(menuBar.state()), "");
+    app->session().screenshotCapture().cancel();
 }
 
 // The image editor's question before a new picture replaces an unsaved edit.

@@ -2,51 +2,55 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 
 namespace sablewick {
 namespace {
 
-// The installed Adwaita theme keeps every symbolic icon as a scalable SVG in one of its contexts.
-bool adwaitaHas(std::string_view name)
+// The set's own list of its glyphs, name to codepoint, as its package installs it.
+std::map<std::string, char32_t> packagedCodepoints()
 {
-    const std::filesystem::path root = "/usr/share/icons/Adwaita/scalable";
-    std::error_code error;
-    for (const auto& context : std::filesystem::directory_iterator(root, error))
-        if (std::filesystem::exists(context.path() / (std::string(name) + ".svg")))
-            return true;
-    return false;
+    std::ifstream file("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss");
+    std::map<std::string, char32_t> codepoints;
+    const std::regex line(R"re(^\s*"([a-z0-9_]+)": ([0-9a-f]+),?\s*$)re");
+    std::string text;
+    // A codepoint line is short; the bound keeps a strange file from growing one string forever.
+    while (codepoints.size() < 100000 && std::getline(file, text)) {
+        std::smatch match;
+        if (text.size() < 200 && std::regex_match(text, match, line))
+            codepoints[match[1]] = static_cast<char32_t>(std::stoul(match[2], nullptr, 16));
+    }
+    return codepoints;
 }
 
-TEST(StudioSymbols, EverySymbolEndsInAnAdwaitaIcon)
+// The table's codepoints are those its set gives the glyphs it names, so each symbol shows the
+// picture chosen for its meaning and not a neighbour of it.
+TEST(StudioSymbols, EverySymbolIsTheNamedGlyphOfTheSet)
 {
+    const std::map<std::string, char32_t> codepoints = packagedCodepoints();
+    ASSERT_GT(codepoints.size(), 1000u) << "the icon set's package is not installed";
     const auto table = studioSymbolTable();
     ASSERT_FALSE(table.empty());
     for (const StudioSymbolEntry& entry : table) {
-        // The kit draws a few symbols itself; those name no icon at all.
-        if (entry.drawing != StudioSymbolDrawing::none) {
-            EXPECT_TRUE(entry.iconNames.empty()) << entry.symbol;
-            continue;
-        }
-        ASSERT_FALSE(entry.iconNames.empty()) << entry.symbol;
-        EXPECT_TRUE(adwaitaHas(entry.iconNames.back()))
-            << entry.symbol << " -> " << entry.iconNames.back();
+        const auto found = codepoints.find(std::string(entry.glyphName));
+        ASSERT_NE(found, codepoints.end()) << entry.symbol << " -> " << entry.glyphName;
+        EXPECT_EQ(found->second, entry.codepoint) << entry.symbol << " -> " << entry.glyphName;
     }
 }
 
 TEST(StudioSymbols, LookupFindsEveryEntryAndNothingElse)
 {
-    const auto table = studioSymbolTable();
-    for (std::size_t i = 1; i < table.size(); ++i)
-        EXPECT_LT(table[i - 1].symbol, table[i].symbol) << "table must stay sorted";
-    for (const StudioSymbolEntry& entry : table)
-        EXPECT_EQ(freedesktopIconNames(entry.symbol).data(), entry.iconNames.data()) << entry.symbol;
-    EXPECT_EQ(freedesktopIconNames("trash").front(), "user-trash-symbolic");
-    EXPECT_EQ(freedesktopIconNames("crop").size(), 3u);
-    EXPECT_TRUE(freedesktopIconNames("no.such.symbol").empty());
-    EXPECT_TRUE(freedesktopIconNames("").empty());
-    EXPECT_TRUE(freedesktopIconNames("Trash").empty());
+    for (const StudioSymbolEntry& entry : studioSymbolTable())
+        EXPECT_EQ(studioSymbol(entry.symbol), &entry) << entry.symbol;
+    ASSERT_NE(studioSymbol("trash"), nullptr);
+    EXPECT_EQ(studioSymbol("trash")->glyphName, "delete");
+    EXPECT_EQ(studioSymbol("no.such.symbol"), nullptr);
+    EXPECT_EQ(studioSymbol(""), nullptr);
+    EXPECT_EQ(studioSymbol("Trash"), nullptr);
+    EXPECT_EQ(studioSymbol("record.circle.fill.extra"), nullptr);
 }
 
 } // namespace

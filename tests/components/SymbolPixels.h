@@ -4,10 +4,16 @@
 // the information symbol, the figure of a numbered badge), read from the pixels of a square
 // picture of one.
 
+#include "components/StudioIcons.h"
+
+#include <QAction>
+#include <QIcon>
 #include <QImage>
+#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace sablewick::test {
@@ -36,13 +42,87 @@ inline std::string ringSymbolFault(const QImage& picture)
         if (densest < 160)
             return "ring broken at " + std::to_string(degrees) + " degrees";
     }
-    // Straight up and down the letter i comes close to its ring; these directions stay clear.
+    // Straight up and down the letter i comes close to its ring; these directions stay clear. The
+    // radius is the middle of the space, which at 13 pixels is under two pixels wide.
     for (int degrees : {0, 45, 135, 180, 225, 315}) {
         const double a = degrees * M_PI / 180;
-        if (alphaAt(8 + 4.6 * std::cos(a), 8 + 4.6 * std::sin(a)) >= 64)
+        if (alphaAt(8 + 4.3 * std::cos(a), 8 + 4.3 * std::sin(a)) >= 64)
             return "no space between mark and ring at " + std::to_string(degrees) + " degrees";
     }
     return {};
+}
+
+// Empty when `drawn` shows the glyph of `symbol` on a square of `size` pixels at `at`: every pixel
+// the glyph covers is inked, every pixel it leaves clear is not; otherwise how many disagree. A
+// pixel is inked where its colour or opacity differs clearly from `background`.
+inline std::string symbolMismatch(const QImage& drawn, QPoint at, int size, const QString& symbol,
+                                  const QColor& background)
+{
+    const QImage glyph =
+        studioSymbolPixmap(symbol, size, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (glyph.isNull())
+        return "no glyph for " + symbol.toStdString();
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
+    if (!image.rect().contains(QRect(at, QSize(size, size))))
+        return "outside the picture";
+    int wrong = 0;
+    int covered = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int cover = qAlpha(glyph.pixel(x, y));
+            if (cover > 0 && cover < 220)
+                continue;  // an edge pixel: antialiased either way
+            const QColor c = image.pixelColor(at + QPoint(x, y));
+            const int difference = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                                   + std::abs(c.blue() - background.blue())
+                                   + std::abs(c.alpha() - background.alpha());
+            const bool inked = difference > 90;
+            covered += cover > 0;
+            wrong += inked != (cover > 0);
+        }
+    // Fonts' hinting may move an edge by a pixel; a different picture disagrees in dozens.
+    if (covered < 8 || wrong > size / 2)
+        return std::to_string(wrong) + " pixels differ from " + symbol.toStdString();
+    return {};
+}
+
+// Empty when the icon is the glyph of `symbol` drawn in one colour.
+inline std::string iconSymbolMismatch(const QIcon& icon, const QString& symbol)
+{
+    if (icon.isNull())
+        return "no icon";
+    return symbolMismatch(icon.pixmap(QSize(16, 16), 1.0).toImage(), {0, 0}, 16, symbol, Qt::transparent);
+}
+
+// Empty when every item of the menu carries the icon of the symbol `expected` names for it and the
+// menu as drawn shows that symbol at the row's start; items with no symbol show none.
+inline std::string menuSymbolFaults(QMenu& menu, const std::function<QString(const QAction*)>& expected)
+{
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage drawn = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::string faults;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString symbol = expected(action);
+        const QRect row = menu.actionGeometry(action);
+        // The kit's menus put a symbol ten pixels into the row, centred on its height.
+        const QPoint at(row.left() + 10, row.center().y() + 1 - 8);
+        const QColor background = drawn.pixelColor(row.right() - 3, row.top() + 2);
+        std::string fault;
+        if (symbol.isEmpty()) {
+            if (!action->icon().isNull())
+                fault = "an icon where none belongs";
+        } else if (std::string icon = iconSymbolMismatch(action->icon(), symbol); !icon.empty()) {
+            fault = "icon: " + icon;
+        } else if (std::string shown = symbolMismatch(drawn, at, 16, symbol, background); !shown.empty()) {
+            fault = "drawn: " + shown;
+        }
+        if (!fault.empty())
+            faults += action->text().toStdString() + ": " + fault + "; ";
+    }
+    return faults;
 }
 
 }  // namespace sablewick::test

@@ -9,6 +9,7 @@
 #include "mainwindow/StudioWelcome.h"
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
+#include "components/StudioStyle.h"
 #include "components/SymbolPixels.h"
 #include "preferences/AppPreferences.h"
 
@@ -19,6 +20,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QToolBar>
+
+#include <map>
 
 namespace sablewick::test {
 namespace {
@@ -117,9 +120,11 @@ TEST_F(ContentViewTest, ToolbarAndShortcutsStandDownWhileRecording)
     EXPECT_FALSE(visibleInToolbar("newRecording"));
     EXPECT_TRUE(visibleInToolbar("export"));
     EXPECT_FALSE(view().action("export")->isEnabled());
-    for (QAction* a : view().actions())
-        if (a->text() == "Forward five seconds" || a->text() == "Back five seconds")
+    for (QAction* a : view().actions()) {
+        if (a->text() == "Forward five seconds" || a->text() == "Back five seconds") {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
     EXPECT_TRUE(view().action("paste")->isEnabled()) << "paste works whatever runs";
 
     view().action("stopRecording")->trigger();
@@ -272,6 +277,31 @@ TEST_F(ContentViewTest, RecentProjectsSubmenuListsProjectsByName)
     EXPECT_TRUE(recent->menuAction()->isVisible());
     ASSERT_EQ(recent->actions().size(), 1);
     EXPECT_EQ(recent->actions()[0]->text(), "Demo");
+}
+
+// The toolbar's menus show each item's symbol at the start of its row.
+TEST_F(ContentViewTest, OpenMenuItemsShowTheirSymbols)
+{
+    const std::map<QString, QString> symbols = {
+        {QString::fromUtf8("Open video…"), "film"},        {QString::fromUtf8("Open image…"), "photo"},
+        {QString::fromUtf8("Take screenshot…"), "camera"}, {QString::fromUtf8("Open project…"), "doc"},
+        {QString::fromUtf8("Recording permissions…"), "lock.shield"}, {QString::fromUtf8("Settings…"), "gearshape"},
+    };
+    // Drawn by the kit's style, as in the application.
+    StudioStyle::install();
+    QAction* open = view().action("open");
+    ASSERT_TRUE(open && open->menu());
+    EXPECT_EQ(test::iconSymbolMismatch(open->icon(), "folder"), "");
+    settle();
+    int named = 0;
+    EXPECT_EQ(menuSymbolFaults(*open->menu(),
+                               [&](const QAction* action) {
+                                   const auto found = symbols.find(action->text());
+                                   named += found != symbols.end();
+                                   return found == symbols.end() ? QString() : found->second;
+                               }),
+              "");
+    EXPECT_EQ(named, 6) << "every item of the menu was looked at";
 }
 
 TEST_F(ContentViewTest, PermissionsAlertCaptureStripAndPaste)
