@@ -35,8 +35,12 @@ QStringList applicationRoots()
         if (!result.contains(clean))
             result.append(clean);
     };
-    if (QCoreApplication::instance())
-        add(QCoreApplication::applicationDirPath() + QStringLiteral("/Assets"));
+    if (QCoreApplication::instance()) {
+        const QString programs = QCoreApplication::applicationDirPath();
+        add(programs + QStringLiteral("/Assets"));
+        // An installed tree keeps its resources beside its programs' folder, wherever its prefix is.
+        add(programs + QStringLiteral("/../share/sablewick/Assets"));
+    }
 #ifdef SABLEWICK_BUILD_ASSETS_DIR
     add(QStringLiteral(SABLEWICK_BUILD_ASSETS_DIR));
 #endif

@@ -121,8 +121,10 @@ TEST_F(ResourceLookupTest, FindsAResourceInEachFolderInOrder)
 TEST_F(ResourceLookupTest, DefaultRootsAreTheApplicationsThenTheWorkingDirectory)
 {
     const QStringList app = ResourceLookup::applicationRoots();
-    ASSERT_GE(app.size(), 3);
+    ASSERT_GE(app.size(), 4);
     EXPECT_EQ(app[0], QCoreApplication::applicationDirPath() + "/Assets");
+    // A tree installed under another prefix than the configured one still finds its resources.
+    EXPECT_EQ(app[1], QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/sablewick/Assets"));
     EXPECT_TRUE(app.contains(QDir::cleanPath(SABLEWICK_TEST_BUILD_ASSETS_DIR)));
     EXPECT_TRUE(app.back().endsWith("/share/sablewick/Assets")) << app.back().toStdString();
 
