@@ -197,7 +197,7 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     m_gifNote = new QWidget(m_choices);
     auto* noteRow = new QHBoxLayout(m_gifNote);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(6);
+    noteRow->setSpacing(symbolTextSpacing);
     noteRow->addWidget(new StudioSymbolView(QStringLiteral("speaker.slash"), 12, StudioLabelRole::secondary, m_gifNote));
     noteRow->addWidget(label(QStringLiteral("GIF is an animated image and has no audio."), StudioTextStyle::caption, StudioLabelRole::secondary, m_gifNote));
     noteRow->addStretch(1);

@@ -145,5 +145,29 @@ TEST_F(WorkspaceWindowTest, TheInspectorScrollsToItsLastSectionAndNoFurther)
     EXPECT_TRUE(canvasScrolls) << "the Canvas page must be taller than its form to show the end of a scroll";
 }
 
+// The film symbol over the preview stands apart from the movie's name beside it by the kit's
+// room between a symbol and its text, on the same line.
+TEST_F(WorkspaceWindowTest, TheMovieSymbolStandsApartFromItsName)
+{
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    ASSERT_TRUE(waitUntil([&] { return !view().isShowingWelcome(); }));
+    QCoreApplication::processEvents();
+    PreviewColumn* column = view().previewColumn();
+    StudioSymbolView* symbol = nullptr;
+    for (auto* candidate : column->findChildren<StudioSymbolView*>())
+        if (candidate->symbol() == "film")
+            symbol = candidate;
+    ASSERT_TRUE(symbol);
+    const QString fileName = editor().document().movieURL()->fileName();
+    StudioLabel* name = nullptr;
+    for (auto* label : column->findChildren<StudioLabel*>())
+        if (label->text() == fileName)
+            name = label;
+    ASSERT_TRUE(name) << fileName.toStdString();
+    ASSERT_EQ(symbol->parentWidget(), name->parentWidget());
+    EXPECT_EQ(name->geometry().left() - symbol->geometry().right() - 1, symbolTextSpacing);
+    EXPECT_NEAR(name->geometry().center().y(), symbol->geometry().center().y(), 2);
+}
+
 }  // namespace
 }  // namespace sablewick::test
