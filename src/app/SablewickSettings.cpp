@@ -79,13 +79,19 @@ void SablewickSettings::rebuild()
     sections->setContentsMargins(24, 8, 24, 24);
     sections->setSpacing(18);
     for (const SettingsSection& section : settingsSections(m_tab)) {
-        auto* block = new QVBoxLayout;
+        // Each section is a widget of its own. As layouts nested in the form's, the sections'
+        // heights did not follow their wrapped notes at the form's width, and the accent palette
+        // was squeezed below its least height: its lower cards lost their bottom edges.
+        auto* sectionWidget = new QWidget(content);
+        auto* block = new QVBoxLayout(sectionWidget);
+        block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(8);
         if (!section.header.isEmpty())
-            block->addWidget(new StudioLabel(section.header, StudioTextStyle::headline, StudioLabelRole::primary, content));
+            block->addWidget(
+                new StudioLabel(section.header, StudioTextStyle::headline, StudioLabelRole::primary, sectionWidget));
         for (const SettingsItem& item : section.items)
-            block->addWidget(makeItem(item, content));
-        sections->addLayout(block);
+            block->addWidget(makeItem(item, sectionWidget));
+        sections->addWidget(sectionWidget);
     }
     sections->addStretch(1);
     // The old form goes with its rows, which end any recording they had started.

@@ -1,11 +1,10 @@
 #include "app/StudioScreenshotDialogs.h"
 
 #include "app/SablewickLifecycle.h"
+#include "components/StudioDialogs.h"
 #include "components/WindowText.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,12 +23,16 @@ QWidget* dialogParent()
 
 std::optional<QString> StudioScreenshotDialogs::chooseProjectPath(const QString& proposedName, const QString& folder)
 {
-    const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    const QString path = QFileDialog::getSaveFileName(dialogParent(), WindowText::saveProjectPanelTitle, start,
-                                                      QStringLiteral("Screenshot projects (*.json)"));
-    if (path.isEmpty())
+    const std::optional<QUrl> chosen = QtStudioDialogs(dialogParent())
+                                           .runSavePanel({WindowText::saveProjectPanelTitle,
+                                                          {{QStringLiteral("Screenshot projects"), {QStringLiteral("*.json")}}},
+                                                          proposedName,
+                                                          QString(),
+                                                          FilePanelKind::images,
+                                                          folder});
+    if (!chosen)
         return std::nullopt;
-    return path;
+    return chosen->toLocalFile();
 }
 
 ScreenshotDialogs::ReplaceChoice StudioScreenshotDialogs::confirmReplacing()

@@ -7,6 +7,7 @@
 #include "app/SablewickLifecycle.h"
 #include "app/StudioScreenshotDialogs.h"
 #include "app/TopLevelWindows.h"
+#include "components/StudioDialogs.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DocumentFlow.h"
 #include "platform/PreferencesStore.h"
@@ -27,7 +28,6 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QWidget>
@@ -56,12 +56,12 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
         return false;
     };
     services.chooseProjectDestination = []() -> std::optional<QUrl> {
-        const QString path = QFileDialog::getSaveFileName(SablewickLifecycle::editorWindow,
-                                                          QString(), StudioSession::proposedProjectName,
-                                                          QStringLiteral("Sablewick projects (*.json)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return QUrl::fromLocalFile(path);
+        return QtStudioDialogs(SablewickLifecycle::editorWindow)
+            .runSavePanel({QString(),
+                           {{QStringLiteral("Sablewick projects"), {QStringLiteral("*.json")}}},
+                           StudioSession::proposedProjectName,
+                           QString(),
+                           FilePanelKind::movies});
     };
     services.quit = [] { QCoreApplication::quit(); };
     static StudioScreenshotDialogs dialogs;
@@ -91,12 +91,13 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
         }
     }
     services.chooseImage = []() -> std::optional<QUrl> {
-        const QString path = QFileDialog::getOpenFileName(
-            SablewickLifecycle::editorWindow, QString(), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.webp);;JSON (*.json)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return QUrl::fromLocalFile(path);
+        const QStringList images{QStringLiteral("*.png"), QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
+                                 QStringLiteral("*.bmp"), QStringLiteral("*.gif"),  QStringLiteral("*.tif"),
+                                 QStringLiteral("*.tiff"), QStringLiteral("*.webp")};
+        return QtStudioDialogs(SablewickLifecycle::editorWindow)
+            .runOpenPanel({QString(),
+                           {{QStringLiteral("Images"), images}, {QStringLiteral("JSON"), {QStringLiteral("*.json")}}},
+                           FilePanelKind::images});
     };
     return services;
 }

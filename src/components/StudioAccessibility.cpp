@@ -188,7 +188,6 @@ private:
 };
 
 constexpr const char* headingProperty = "studioAccessibleHeading";
-constexpr const char* hiddenProperty = "studioAccessibleHidden";
 
 // A swatch or tile is a button that may be the chosen one of its group; its selection is a state
 // of its own, which Qt's button interface has no notion of.
@@ -246,34 +245,11 @@ public:
     }
 };
 
-class HiddenAccessible final : public QAccessibleWidget {
-public:
-    explicit HiddenAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invisible = true;
-        return state;
-    }
-    QString text(QAccessible::Text) const override { return {}; }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-};
-
 QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* object)
 {
-    // Marks set on single widgets win over what their class would read as.
-    if (object && object->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(object);
-        if (widget->property(hiddenProperty).toBool())
-            return new HiddenAccessible(widget);
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->property(headingProperty).toBool())
-            return new HeadingAccessible(label);
-    }
+    // A mark set on a single label wins over what its class would read as.
+    if (auto* label = qobject_cast<QLabel*>(object); label && label->property(headingProperty).toBool())
+        return new HeadingAccessible(label);
     if (className == QLatin1String(StudioColorSwatch::staticMetaObject.className()))
         return new SelectableAccessible<StudioColorSwatch>(static_cast<StudioColorSwatch*>(object));
     if (className == QLatin1String(StudioTileButton::staticMetaObject.className()))
@@ -309,12 +285,6 @@ void markAsAccessibleHeading(QWidget* label)
 {
     ensureStudioAccessibility();
     label->setProperty(headingProperty, true);
-}
-
-void hideFromAssistiveTools(QWidget* widget)
-{
-    ensureStudioAccessibility();
-    widget->setProperty(hiddenProperty, true);
 }
 
 } // namespace sablewick

@@ -15,8 +15,4 @@ void ensureStudioAccessibility();
 // users can jump between sections.
 void markAsAccessibleHeading(QWidget* label);
 
-// A widget that only repeats for the eye what its neighbour already tells assistive tools (a
-// caption under a labelled control, a decoration): it reads as invisible and nameless.
-void hideFromAssistiveTools(QWidget* widget);
-
 } // namespace sablewick

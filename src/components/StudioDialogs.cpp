@@ -1,6 +1,7 @@
 #include "components/StudioDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -38,26 +39,40 @@ QString nameFilter(const FileTypeFilter& type)
     return type.name + QStringLiteral(" (") + type.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QtStudioDialogs::QtStudioDialogs(QWidget* parent) : m_parent(parent) {}
+QtStudioDialogs::QtStudioDialogs(QWidget* parent, FilePanelFolders& folders)
+    : m_parent(parent)
+    , m_folders(folders)
+{
+}
 
 std::optional<QUrl> QtStudioDialogs::runOpenPanel(const OpenPanelRequest& request)
 {
-    auto* dialog = new QFileDialog(m_parent, request.title);
+    // Without a folder of its own the panel would open in the working folder.
+    auto* dialog = new QFileDialog(m_parent, request.title, m_folders.startFolder(request.kind));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters(request.types));
-    return runFileDialog(dialog);
+    const std::optional<QUrl> chosen = runFileDialog(dialog);
+    if (chosen)
+        m_folders.remember(request.kind, *chosen);
+    return chosen;
 }
 
 std::optional<QUrl> QtStudioDialogs::runSavePanel(const SavePanelRequest& request)
 {
-    auto* dialog = new QFileDialog(m_parent, request.title);
+    // The file's own folder while it is still there, else where panels of its kind open.
+    const QString folder =
+        QFileInfo(request.folder).isDir() ? request.folder : m_folders.startFolder(request.kind);
+    auto* dialog = new QFileDialog(m_parent, request.title, folder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(nameFilters(request.types));
     dialog->setDefaultSuffix(request.defaultSuffix);
     dialog->selectFile(request.proposedName);
-    return runFileDialog(dialog);
+    const std::optional<QUrl> chosen = runFileDialog(dialog);
+    if (chosen)
+        m_folders.remember(request.kind, *chosen);
+    return chosen;
 }
 
 std::optional<int> QtStudioDialogs::runAlert(const AlertRequest& request)

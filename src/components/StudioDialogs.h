@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/FilePanelFolders.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,6 +23,7 @@ struct FileTypeFilter {
 struct OpenPanelRequest {
     QString title;
     std::vector<FileTypeFilter> types;
+    FilePanelKind kind = FilePanelKind::movies;  // where the panel opens
 };
 
 struct SavePanelRequest {
@@ -28,6 +31,8 @@ struct SavePanelRequest {
     std::vector<FileTypeFilter> types;
     QString proposedName;
     QString defaultSuffix;  // added when the user types a name without it
+    FilePanelKind kind = FilePanelKind::movies;  // where the panel opens
+    QString folder;  // where it opens instead (the folder the file already lies in); empty for none
 };
 
 // A question with its buttons in the order given; the first is the default.
@@ -50,16 +55,18 @@ public:
     virtual std::optional<int> runAlert(const AlertRequest& request) = 0;
 };
 
-// The desktop's own file dialogs and message boxes, modal over `parent`.
+// The desktop's own file dialogs and message boxes, modal over `parent`. Every file panel of the
+// application is one of these: each opens where `folders` says and tells it the folder chosen.
 class QtStudioDialogs final : public StudioDialogs {
 public:
-    explicit QtStudioDialogs(QWidget* parent);
+    explicit QtStudioDialogs(QWidget* parent, FilePanelFolders& folders = FilePanelFolders::shared());
     std::optional<QUrl> runOpenPanel(const OpenPanelRequest& request) override;
     std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override;
     std::optional<int> runAlert(const AlertRequest& request) override;
 
 private:
     QWidget* m_parent;
+    FilePanelFolders& m_folders;
 };
 
 // The name filter line of one type: "MPEG-4 movie (*.mp4 *.m4v)".

@@ -53,6 +53,9 @@ private:
     StudioLabelRole m_role;
 };
 
+// The room between a symbol and the text beside it, wherever the two make one label.
+inline constexpr int symbolTextSpacing = 6;
+
 // A one-pixel horizontal rule in the separator colour.
 class StudioDivider final : public QWidget {
     Q_OBJECT

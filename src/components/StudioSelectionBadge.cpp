@@ -1,6 +1,6 @@
 #include "components/StudioSelectionBadge.h"
 
-#include "components/StudioAccessibility.h"
+#include "components/StudioDecoration.h"
 #include "components/StudioPaint.h"
 #include "preferences/StudioAccent.h"
 
@@ -12,16 +12,15 @@ namespace sablewick {
 
 namespace {
 
-class SelectionBadge final : public QWidget {
+// The tile under the badge already tells assistive tools that it is the selected one.
+class SelectionBadge final : public StudioDecoration {
 public:
     explicit SelectionBadge(QWidget* view)
-        : QWidget(view)
+        : StudioDecoration(view)
     {
         setObjectName(QStringLiteral("studioSelectionBadge"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
         setFixedSize(selectionBadgeDiameter, selectionBadgeDiameter);
-        hideFromAssistiveTools(this);
         view->installEventFilter(this);
         place();
     }

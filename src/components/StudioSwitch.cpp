@@ -92,9 +92,19 @@ void StudioSwitch::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setPen(Qt::NoPen);
+    const QRectF knobRect(x, track.top() + 2, knob, knob);
+    // A white knob on the light appearance's white track would vanish: a soft shadow under it and
+    // a hairline round it set it off, as the kit's raised plates are.
+    if (!colors.environment.isDark()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 28));
+        painter.drawEllipse(knobRect.translated(0, 0.75).adjusted(-0.5, -0.5, 0.5, 0.5));
+        painter.setPen(QPen(QColor(0, 0, 0, 56), 1));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    painter.drawEllipse(knobRect);
     if (hasFocus()) {
         painter.setPen(QPen(colors.accent, 2));
         painter.setBrush(Qt::NoBrush);

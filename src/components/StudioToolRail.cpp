@@ -1,6 +1,6 @@
 #include "components/StudioToolRail.h"
 
-#include "components/StudioAccessibility.h"
+#include "components/StudioDecoration.h"
 #include "components/StudioIconToggle.h"
 #include "components/StudioPaint.h"
 
@@ -14,16 +14,14 @@ namespace {
 constexpr int captionPixelSize = 10;
 
 // The caption under a rail item: semibold and primary while lit, regular and secondary otherwise.
-class RailCaption final : public QWidget {
+// The toggle above already carries the title for assistive tools.
+class RailCaption final : public StudioDecoration {
 public:
     RailCaption(QString text, std::function<bool()> active, QWidget* parent)
-        : QWidget(parent)
+        : StudioDecoration(parent)
         , m_text(std::move(text))
         , m_active(std::move(active))
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The toggle above already carries the title.
-        hideFromAssistiveTools(this);
         const QFontMetrics fm(studioFont(captionPixelSize, QFont::DemiBold));
         setFixedHeight(fm.height());
         setMinimumWidth(fm.horizontalAdvance(m_text));

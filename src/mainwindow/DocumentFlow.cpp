@@ -52,7 +52,7 @@ void DocumentFlow::openMovie()
 {
     if (!confirmReplacingEdit())
         return;
-    const std::optional<QUrl> url = m_dialogs.runOpenPanel({QStringLiteral("Open video"), movieTypes()});
+    const std::optional<QUrl> url = m_dialogs.runOpenPanel({QStringLiteral("Open video"), movieTypes(), FilePanelKind::movies});
     if (!url)
         return;
     // A picture named in the panel goes to the image editor, as a dropped one does, so a file
@@ -69,7 +69,7 @@ void DocumentFlow::openProject()
 {
     if (!confirmReplacingEdit())
         return;
-    if (const std::optional<QUrl> url = m_dialogs.runOpenPanel({QStringLiteral("Open project"), projectOpenTypes()}))
+    if (const std::optional<QUrl> url = m_dialogs.runOpenPanel({QStringLiteral("Open project"), projectOpenTypes(), FilePanelKind::movies}))
         m_editor.document().openProject(*url);
 }
 
@@ -97,8 +97,8 @@ bool DocumentFlow::saveProjectAs()
 {
     const QString proposed = m_editor.document().projectURL() ? m_editor.document().projectURL()->fileName()
                                                               : MainWindowText::defaultProjectName;
-    const std::optional<QUrl> url =
-        m_dialogs.runSavePanel({WindowText::saveProjectPanelTitle, projectSaveTypes(), proposed, QStringLiteral("json")});
+    const std::optional<QUrl> url = m_dialogs.runSavePanel(
+        {WindowText::saveProjectPanelTitle, projectSaveTypes(), proposed, QStringLiteral("json"), FilePanelKind::movies});
     if (!url)
         return false;
     m_editor.document().saveProject(*url);
@@ -109,7 +109,7 @@ void DocumentFlow::exportMovie(const ExportOptions& options)
 {
     const std::optional<QUrl> url = m_dialogs.runSavePanel(
         {QStringLiteral("Export video"), exportTypes(options.format), exportFileName(options.format),
-         fileExtension(options.format)});
+         fileExtension(options.format), FilePanelKind::movies});
     if (!url)
         return;
     const QUrl destination = exportDestination(*url, options.format);

@@ -130,10 +130,6 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     titles->addWidget(label(QStringLiteral("Ready for its audience."), StudioTextStyle::callout, StudioLabelRole::secondary, header));
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
-    m_close = new StudioIconButton(QStringLiteral("Close export options"), QStringLiteral("xmark"),
-                                   StudioButtonVariant::tertiary, StudioControlSize::regular, header);
-    connect(m_close, &QAbstractButton::clicked, this, &ExportSheet::dismissRequested);
-    headerRow->addWidget(m_close, 0, Qt::AlignTop);
     layout->addWidget(header);
 
     // The choices.
@@ -201,7 +197,7 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     m_gifNote = new QWidget(m_choices);
     auto* noteRow = new QHBoxLayout(m_gifNote);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(6);
+    noteRow->setSpacing(symbolTextSpacing);
     noteRow->addWidget(new StudioSymbolView(QStringLiteral("speaker.slash"), 12, StudioLabelRole::secondary, m_gifNote));
     noteRow->addWidget(label(QStringLiteral("GIF is an animated image and has no audio."), StudioTextStyle::caption, StudioLabelRole::secondary, m_gifNote));
     noteRow->addStretch(1);
@@ -223,6 +219,13 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     connect(m_export, &QAbstractButton::clicked, this, &ExportSheet::exportRequested);
     footer->addWidget(m_export);
     layout->addWidget(m_footer);
+
+    // Made last, the close button comes last to the keyboard, which starts on the format (Escape
+    // closes the sheet anyway); it sits at the header's trailing end all the same.
+    m_close = new StudioIconButton(QStringLiteral("Close export options"), QStringLiteral("xmark"),
+                                   StudioButtonVariant::tertiary, StudioControlSize::regular, header);
+    connect(m_close, &QAbstractButton::clicked, this, &ExportSheet::dismissRequested);
+    headerRow->addWidget(m_close, 0, Qt::AlignTop);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {

@@ -181,6 +181,9 @@ PreviewColumn::PreviewColumn(EditorDocument& document, ContentState& state, QWid
 
     auto* caption = new QHBoxLayout;
     caption->setContentsMargins(28, 18, 28, 0);
+    // A row inside the column would take the column's spacing of 0, and the symbol would touch
+    // the name.
+    caption->setSpacing(symbolTextSpacing);
     caption->addWidget(new StudioSymbolView(QStringLiteral("film"), 11, StudioLabelRole::secondary, this));
     m_movieName = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, this);
     m_movieName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -38,7 +38,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, StudioTextStyle
     auto* widget = new QWidget(parent);
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(symbolTextSpacing);
     layout->addWidget(new StudioSymbolView(symbol, textStylePixelSize(style), role, widget), 0, Qt::AlignTop);
     layout->addWidget(label(text, style, role, widget, weight), 1);
     return widget;

@@ -71,6 +71,7 @@ QString home()
 
 QString videos() { return userDirectory(QStringLiteral("XDG_VIDEOS_DIR"), QStringLiteral("Videos")); }
 QString pictures() { return userDirectory(QStringLiteral("XDG_PICTURES_DIR"), QStringLiteral("Pictures")); }
+QString music() { return userDirectory(QStringLiteral("XDG_MUSIC_DIR"), QStringLiteral("Music")); }
 QString config() { return baseDirectory("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 QString state() { return baseDirectory("XDG_STATE_HOME", QStringLiteral(".local/state")); }
 

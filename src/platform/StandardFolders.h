@@ -11,6 +11,7 @@ namespace StandardFolders {
 QString home();      // $HOME when absolute, else the account's home folder
 QString videos();    // XDG_VIDEOS_DIR (user-dirs.dirs), else ~/Videos
 QString pictures();  // XDG_PICTURES_DIR (user-dirs.dirs), else ~/Pictures
+QString music();     // XDG_MUSIC_DIR (user-dirs.dirs), else ~/Music
 QString config();    // $XDG_CONFIG_HOME, else ~/.config
 QString state();     // $XDG_STATE_HOME, else ~/.local/state
 QString temporary(); // $TMPDIR when absolute, else /tmp

@@ -54,10 +54,11 @@ QString proposedFileName(const std::optional<QUrl>& sourceURL, ScreenshotFormat 
     return base + QStringLiteral("-edited.") + fileExtension(format);
 }
 
-QString fileFilter(ScreenshotFormat format)
+FileTypeFilter fileType(ScreenshotFormat format)
 {
-    return format == ScreenshotFormat::jpeg ? QStringLiteral("JPEG image (*.jpg *.jpeg)")
-                                            : QStringLiteral("PNG image (*.png)");
+    return format == ScreenshotFormat::jpeg
+        ? FileTypeFilter{QStringLiteral("JPEG image"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}}
+        : FileTypeFilter{QStringLiteral("PNG image"), {QStringLiteral("*.png")}};
 }
 
 }  // namespace sablewick::ImageExportPresenter

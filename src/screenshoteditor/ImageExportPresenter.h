@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/StudioDialogs.h"
 #include "document/EditSettings.h"
 #include "screenshots/ScreenshotTool.h"
 
@@ -30,8 +31,8 @@ QString note(ScreenshotFormat format);
 QString exportButtonTitle(ScreenshotFormat format);  // "Export PNG"
 // "Shot 1-edited.jpg": the picture's own name, else "Screenshot".
 QString proposedFileName(const std::optional<QUrl>& sourceURL, ScreenshotFormat format);
-// The save panel's file type filter.
-QString fileFilter(ScreenshotFormat format);
+// The save panel's file type.
+FileTypeFilter fileType(ScreenshotFormat format);
 
 }  // namespace ImageExportPresenter
 }  // namespace sablewick

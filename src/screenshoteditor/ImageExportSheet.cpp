@@ -1,6 +1,7 @@
 #include "screenshoteditor/ImageExportSheet.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioDialogs.h"
 #include "components/StudioGlassSurface.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMenuPicker.h"
@@ -9,8 +10,6 @@
 #include "screenshoteditor/ImageExportPresenter.h"
 #include "screenshots/ScreenshotModel.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -146,12 +145,12 @@ ImageExportProgress::ImageExportProgress(ScreenshotModel& model, QWidget* parent
 ExportPathChooser exportSavePanel(QWidget* parent)
 {
     return [parent](const QString& proposedName, ScreenshotFormat format) -> std::optional<QString> {
-        const QString path =
-            QFileDialog::getSaveFileName(parent, QStringLiteral("Export image"), QDir::home().filePath(proposedName),
-                                         ImageExportPresenter::fileFilter(format));
-        if (path.isEmpty())
+        const std::optional<QUrl> chosen = QtStudioDialogs(parent).runSavePanel(
+            {QStringLiteral("Export image"), {ImageExportPresenter::fileType(format)}, proposedName, QString(),
+             FilePanelKind::images});
+        if (!chosen)
             return std::nullopt;
-        return path;
+        return chosen->toLocalFile();
     };
 }
 

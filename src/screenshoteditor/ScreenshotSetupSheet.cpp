@@ -55,10 +55,6 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
                                       StudioTextStyle::caption, StudioLabelRole::secondary, this));
     header->addLayout(titles);
     header->addStretch(1);
-    auto* close = new StudioIconButton(QStringLiteral("Close screenshot setup"), QStringLiteral("xmark"),
-                                       StudioButtonVariant::tertiary, StudioControlSize::compact, this);
-    connect(close, &QAbstractButton::clicked, this, &ScreenshotSetupSheet::dismissRequested);
-    header->addWidget(close, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
     const StudioBinding<ScreenshotCaptureMode> mode{[this] { return m_options.mode; },
@@ -111,6 +107,13 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     });
     layout->addWidget(m_capture);
 
+    // Made last, the close button comes last to the keyboard, which starts on the mode (Escape
+    // closes the sheet anyway); it sits at the header's trailing end all the same.
+    auto* close = new StudioIconButton(QStringLiteral("Close screenshot setup"), QStringLiteral("xmark"),
+                                       StudioButtonVariant::tertiary, StudioControlSize::compact, this);
+    connect(close, &QAbstractButton::clicked, this, &ScreenshotSetupSheet::dismissRequested);
+    header->addWidget(close, 0, Qt::AlignVCenter);
+
     modeChanged();
 }
 
@@ -147,6 +150,8 @@ void ScreenshotSetupSheet::modeChanged()
             },
             m_displayRow);
         m_displayRowLayout->addWidget(m_displayPicker);
+        // Made after the rest of the sheet, it would come last to the keyboard: it follows the mode.
+        setTabOrder(m_mode, m_displayPicker);
     }
     m_displayRow->setVisible(display);
     m_pointer->setVisible(display);

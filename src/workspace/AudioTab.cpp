@@ -1,6 +1,7 @@
 #include "workspace/AudioTab.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioDialogs.h"
 #include "components/StudioIcons.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMusicRow.h"
@@ -16,7 +17,6 @@
 #include "workspace/InspectorSection.h"
 #include "workspace/InspectorText.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -188,12 +188,11 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
 
 std::optional<QUrl> AudioTab::askForAudioFile(QWidget* parent)
 {
-    const QUrl file = QFileDialog::getOpenFileUrl(
-        parent, QStringLiteral("Import audio"), QUrl(),
-        QStringLiteral("Audio (*.m4a *.mp3 *.aac *.wav *.aif *.aiff *.caf *.flac *.ogg *.oga *.opus)"));
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    QStringList patterns;
+    for (const char* extension : {"m4a", "mp3", "aac", "wav", "aif", "aiff", "caf", "flac", "ogg", "oga", "opus"})
+        patterns.append(QStringLiteral("*.") + QLatin1String(extension));
+    return QtStudioDialogs(parent).runOpenPanel(
+        {QStringLiteral("Import audio"), {{QStringLiteral("Audio"), patterns}}, FilePanelKind::audio});
 }
 
 void AudioTab::chooseMusicFile()

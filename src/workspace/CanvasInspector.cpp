@@ -412,7 +412,8 @@ void CanvasInspector::chooseImage()
         {QStringLiteral("Choose Background Image"),
          {{QStringLiteral("Image"), {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                      QStringLiteral("*.webp"), QStringLiteral("*.bmp"), QStringLiteral("*.gif"),
-                                     QStringLiteral("*.tif"), QStringLiteral("*.tiff")}}}});
+                                     QStringLiteral("*.tif"), QStringLiteral("*.tiff")}}},
+         FilePanelKind::images});
     if (!chosen || chosen->isEmpty())
         return;
     EditSettings next = m_settings.get();

@@ -65,7 +65,10 @@ QSize AdaptiveGrid::sizeHint() const
 
 QSize AdaptiveGrid::minimumSizeHint() const
 {
-    return {int(m_metrics.minimumColumn), heightForWidth(int(m_metrics.minimumColumn))};
+    // The least width, but not the height of that width: its height follows the width it is
+    // given. A minimum of one column stacked down would hold every column of the form above it
+    // (and the scroll area around it) to that height, a long blank run below the last cell.
+    return {int(m_metrics.minimumColumn), heightForWidth(sizeHint().width())};
 }
 
 void AdaptiveGrid::resizeEvent(QResizeEvent*)

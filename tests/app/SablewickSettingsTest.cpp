@@ -1,7 +1,10 @@
 #include "app/SablewickSettings.h"
 
 #include "app/StudioShortcutRecorder.h"
+#include "components/StudioAccentPicker.h"
 #include "components/StudioButton.h"
+#include "components/StudioTile.h"
+#include "components/WidgetFit.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSwitch.h"
 #include "platform/PreferencesStore.h"
@@ -9,6 +12,7 @@
 #include "preferences/FakeSystemAppearance.h"
 
 #include <QRegularExpression>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,26 @@ TEST_F(SablewickSettingsTest, OpensOnAppearanceWithThreeTabs)
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->labels(), (QStringList{"General", "Appearance", "Shortcuts"}));
     EXPECT_EQ(picker->selectedIndex(), 1);
+}
+
+// Every accent card, the selected one's ring with it, is seen whole once scrolled to: none loses
+// its bottom edge or corners to the card below it or to the palette's own edge.
+TEST_F(SablewickSettingsTest, EveryAccentCardIsSeenWhole)
+{
+    preferences.setAccent(StudioAccent::custom);
+    settings.show();
+    auto* picker = settings.form()->findChild<StudioAccentPicker*>();
+    ASSERT_TRUE(picker);
+    auto* scroll = qobject_cast<QScrollArea*>(settings.form()->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    std::vector<StudioAccent> accents(classicStudioAccents.begin(), classicStudioAccents.end());
+    accents.insert(accents.end(), vibrantStudioAccents.begin(), vibrantStudioAccents.end());
+    for (StudioAccent accent : accents) {
+        StudioTileButton* tile = picker->tile(accent);
+        ASSERT_TRUE(tile);
+        scroll->ensureWidgetVisible(tile, 0, 0);
+        EXPECT_EQ(test::clippingOf(tile), "") << rawValue(accent).toStdString();
+    }
 }
 
 TEST_F(SablewickSettingsTest, MenuBarSwitchIsOnUntilTurnedOff)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -95,9 +96,19 @@ TEST(StudioAccessibility, InspectorTitleIsAHeading)
     EXPECT_EQ(headings, 1) << "the title, not the subtitle";
 }
 
-// The badge repeats the tile's selected state and a caption the toggle's title: both stay out of
-// what assistive tools read.
-TEST(StudioAccessibility, BadgeAndRailCaptionsAreHidden)
+// Every object a screen reader meets walking down from the window.
+void collectAccessibleTree(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
+{
+    if (!node)
+        return;
+    into.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessibleTree(node->child(i), into);
+}
+
+// The badge repeats the tile's selected state and a caption the toggle's title: a screen reader
+// walking the window never meets either, while the tile and the toggles stay where they were.
+TEST(StudioAccessibility, BadgeAndRailCaptionsAreLeftOutOfTheTree)
 {
     Host host(environment(StudioColorScheme::light, accent), {200, 400});
     auto* tile = host.add(new StudioTileButton(true));
@@ -111,22 +122,36 @@ TEST(StudioAccessibility, BadgeAndRailCaptionsAreHidden)
     studioSelectionBadge(tile, true);
     auto* badge = tile->findChild<QWidget*>(QStringLiteral("studioSelectionBadge"));
     ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(badge->isVisible());
 
-    std::vector<QWidget*> hidden{badge};
+    std::vector<QWidget*> decorations{badge};
     for (QWidget* widget : rail->findChildren<QWidget*>()) {
         const bool insideToggle = qobject_cast<StudioIconToggle*>(widget) || qobject_cast<StudioIconToggle*>(widget->parentWidget());
         if (!insideToggle && widget->findChildren<QWidget*>().isEmpty())
-            hidden.push_back(widget);  // a caption: the one leaf of a rail item that is not its toggle
+            decorations.push_back(widget);  // a caption: the one leaf of a rail item that is not its toggle
     }
-    ASSERT_EQ(hidden.size(), 3u) << "the badge and two captions";
-    for (QWidget* widget : hidden) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        ASSERT_NE(accessible, nullptr);
-        EXPECT_TRUE(accessible->state().invisible);
-        EXPECT_EQ(accessible->text(QAccessible::Name), QString());
+    ASSERT_EQ(decorations.size(), 3u) << "the badge and two captions";
+
+    std::vector<QAccessibleInterface*> tree;
+    collectAccessibleTree(QAccessible::queryAccessibleInterface(host.window.get()), tree);
+    const auto met = [&](const QObject* object) {
+        return std::any_of(tree.begin(), tree.end(), [&](QAccessibleInterface* node) { return node->object() == object; });
+    };
+    for (QWidget* decoration : decorations)
+        EXPECT_FALSE(met(decoration)) << decoration->metaObject()->className() << " is in the tree";
+    EXPECT_TRUE(met(tile));
+    for (int i = 0; i < rail->count(); ++i) {
+        EXPECT_TRUE(met(rail->toggle(i)));
+        const QString title = QStringLiteral("Page %1").arg(i);
+        EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                                [&](QAccessibleInterface* node) { return node->text(QAccessible::Name) == title; }),
+                  1)
+            << "only the toggle reads " << title.toStdString();
     }
-    EXPECT_FALSE(stateOf(rail->toggle(0)).invisible);
-    EXPECT_FALSE(stateOf(tile).invisible);
+    // Each node's parent finds it among its children: the tree holds together without them.
+    for (QAccessibleInterface* node : tree)
+        if (QAccessibleInterface* parent = node->parent(); parent && node->object() != host.window.get())
+            EXPECT_GE(parent->indexOfChild(node), 0) << node->object()->metaObject()->className();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "components/StudioMenuPicker.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSelectionBadge.h"
+#include "components/StudioSwitch.h"
 #include "components/StudioSlider.h"
 #include "components/StudioStyle.h"
 #include "components/StudioTextField.h"
@@ -20,6 +21,8 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sablewick {
 namespace {
@@ -318,6 +321,34 @@ TEST(StudioGlassSurface, MaterialOrSolidWithTheBorderInside)
         // Nothing is drawn outside the 23 px circle.
         EXPECT_LE(colourDistance(pixel(image, 10 + 23, 21), window), 4);
         EXPECT_LE(colourDistance(pixel(image, 9, 21), window), 4);
+    }
+}
+
+// The light appearance draws a white knob on a white track: the knob's rim must still stand out
+// from the track round it, all the way round.
+TEST(StudioSwitch, TheKnobOfAnOffSwitchIsSeenOnTheLightTrack)
+{
+    for (StudioControlSize size : {StudioControlSize::regular, StudioControlSize::compact}) {
+        SCOPED_TRACE(std::string(rawValue(size)));
+        Host host(environment(StudioColorScheme::light, violetAccent), {240, 80});
+        bool on = false;
+        auto* toggle = host.add(new StudioSwitch(QStringLiteral("Include pointer"), StudioBinding<bool>::to(on), size));
+        host.show();
+        const QImage image = grabImage(toggle);
+        const QRectF track = toggle->trackRect();
+        // Off: the knob sits at the leading end; the trailing end is bare track.
+        const double radius = (track.height() - 4) / 2;
+        const QPointF centre(track.left() + 2 + radius, track.center().y());
+        const QPoint bare = QPointF(track.right() - track.height() / 2, track.center().y()).toPoint();
+        const QColor trackColour = pixel(image, bare.x(), bare.y());
+        int faintest = 1000;
+        for (int step = 0; step < 16; ++step) {
+            const double angle = step * M_PI / 8;
+            const QPointF rim = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
+            faintest = std::min(faintest, colourDistance(pixel(image, int(std::floor(rim.x())), int(std::floor(rim.y()))),
+                                                         trackColour));
+        }
+        EXPECT_GE(faintest, 30) << "the knob's rim melts into the track";
     }
 }
 

@@ -6,8 +6,10 @@
 #include "components/StudioPaint.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSlider.h"
+#include "components/KeyboardWalk.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QSignalSpy>
@@ -183,6 +185,32 @@ TEST_F(ExportSheetTest, ButtonsAndKeysActUnlessExporting)
     EXPECT_EQ(dismissSpy.count(), 1);
     for (StudioButton* b : sheet->findChildren<StudioButton*>())
         EXPECT_FALSE(b->isEnabled());
+}
+
+// Presented over a window as the main window presents it, the keyboard starts on the first
+// choice, the format, and Return there exports; the close button is the last stop of Tab.
+TEST(ExportSheetKeyboard, StartsOnTheFormatWithReturnOnExport)
+{
+    ExportOptions options;
+    auto* content = new ExportSheet(StudioBinding<ExportOptions>::to(options), EditSettings{}, 5);
+    QSignalSpy exportSpy(content, &ExportSheet::exportRequested);
+    QSignalSpy dismissSpy(content, &ExportSheet::dismissRequested);
+    test::SheetOverWindow shown;
+    ASSERT_TRUE(shown.present(content));
+    auto* format = content->findChild<StudioSegments*>();
+    ASSERT_TRUE(test::focusComesTo(format));
+
+    const std::vector<QWidget*> stops = test::tabWalk();
+    ASSERT_GE(stops.size(), 3u);
+    EXPECT_EQ(stops.back()->accessibleName(), "Close export options");
+    const auto* last = qobject_cast<QAbstractButton*>(stops[stops.size() - 2]);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->text(), QString::fromUtf8("Export MP4…"));
+    EXPECT_EQ(QApplication::focusWidget(), format) << "Tab comes round to the format";
+
+    QTest::keyClick(format, Qt::Key_Return);
+    EXPECT_EQ(exportSpy.count(), 1);
+    EXPECT_EQ(dismissSpy.count(), 0);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_F(StandardFoldersTest, FallsBackToHomeFoldersWithoutXdgSettings)
     EXPECT_EQ(StandardFolders::state(), h + "/.local/state");
     EXPECT_EQ(StandardFolders::videos(), h + "/Videos");
     EXPECT_EQ(StandardFolders::pictures(), h + "/Pictures");
+    EXPECT_EQ(StandardFolders::music(), h + "/Music");
     EXPECT_EQ(StandardFolders::recordings(), h + "/Videos/Sablewick Recordings");
     EXPECT_EQ(StandardFolders::screenshots(), h + "/Pictures/Sablewick Screenshots");
     EXPECT_EQ(StandardFolders::preferencesFile(), h + "/.config/Sablewick/preferences.json");
@@ -81,9 +82,11 @@ TEST_F(StandardFoldersTest, UnusableHomeOrTemporaryVariableFallsBack)
 
 TEST_F(StandardFoldersTest, ReadsUserDirectoriesFile)
 {
-    writeUserDirs("# comment\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\nXDG_PICTURES_DIR=\"/data/Bilder\"\n");
+    writeUserDirs("# comment\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\nXDG_PICTURES_DIR=\"/data/Bilder\"\n"
+                  "XDG_MUSIC_DIR=\"$HOME/Musik\"\n");
     EXPECT_EQ(StandardFolders::videos(), home.path() + "/Filme");
     EXPECT_EQ(StandardFolders::pictures(), "/data/Bilder");
+    EXPECT_EQ(StandardFolders::music(), home.path() + "/Musik");
     EXPECT_EQ(StandardFolders::recordings(), home.path() + "/Filme/Sablewick Recordings");
 }
 

@@ -1,4 +1,5 @@
 #include "AnnotationFixture.h"
+#include "components/FilePanelAnswer.h"
 #include "components/KitTestSupport.h"
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
@@ -20,10 +21,12 @@
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/MarkupPanel.h"
 #include "screenshots/ScreenshotModel.h"
+#include "workspace/AudioTab.h"
 #include "workspace/InspectorSection.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -97,6 +100,30 @@ void typeInto(QLineEdit* field, const QString& text)
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The image export's save panel and the audio import's open panel go where the user keeps such
+// files, not to the home or working folder: Pictures and Music at first.
+TEST(FilePanelsTest, ImageExportAndAudioImportStartInTheUsersFolders)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    test::ScopedEnvironment env;
+    env.set("HOME", home.path().toStdString());
+    env.unset("XDG_CONFIG_HOME");
+    for (const char* folder : {"Pictures", "Music"})
+        ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
+
+    test::FilePanelSeen exportPanel;
+    test::answerNextFilePanel(exportPanel, {});
+    EXPECT_EQ(exportSavePanel(nullptr)(QStringLiteral("Shot-edited.png"), ScreenshotFormat::png), std::nullopt);
+    EXPECT_EQ(exportPanel.folder, home.filePath("Pictures"));
+    EXPECT_EQ(exportPanel.proposedName, "Shot-edited.png");
+
+    test::FilePanelSeen audioPanel;
+    test::answerNextFilePanel(audioPanel, {});
+    EXPECT_EQ(AudioTab::askForAudioFile(nullptr), std::nullopt);
+    EXPECT_EQ(audioPanel.folder, home.filePath("Music"));
 }
 
 TEST(MarkupPanelTest, AddAtCenterFollowsTheToolAndMakesOneSelectedStep)

@@ -4,7 +4,9 @@
 #include "components/StudioMenuPicker.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSwitch.h"
+#include "components/KeyboardWalk.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +125,39 @@ TEST(ScreenshotSetupSheetTest, WithoutDisplaysThereIsNothingToChoose)
         QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(requested.size(), 0);
     EXPECT_EQ(dismissed.size(), 1);
+}
+
+// Presented over a window, the keyboard starts on the first choice, the capture mode, not on the
+// close button; Tab then meets the choices in the order they are drawn and the close button last.
+// The capture button has no key of its own: Return on the mode neither captures nor closes.
+TEST(ScreenshotSetupSheetTest, TheKeyboardStartsOnTheModeAndMeetsCloseLast)
+{
+    auto* content = new ScreenshotSetupSheet(&twoDisplays);
+    QSignalSpy captureSpy(content, &ScreenshotSetupSheet::captureRequested);
+    QSignalSpy dismissSpy(content, &ScreenshotSetupSheet::dismissRequested);
+    test::SheetOverWindow shown;
+    ASSERT_TRUE(shown.present(content));
+    auto* mode = content->findChild<StudioSegments*>();
+    ASSERT_TRUE(test::focusComesTo(mode));
+    QTest::keyClick(mode, Qt::Key_Return);
+    EXPECT_EQ(captureSpy.count(), 0);
+    EXPECT_EQ(dismissSpy.count(), 0);
+
+    // Display mode adds the display picker and the pointer switch after the mode.
+    QTest::keyClick(mode, Qt::Key_Right);
+    QTest::keyClick(mode, Qt::Key_Right);
+    ASSERT_EQ(content->options().mode, ScreenshotCaptureMode::display);
+    ASSERT_TRUE(content->displayPicker());
+    std::vector<QString> names;
+    for (QWidget* stop : test::tabWalk()) {
+        const auto* button = qobject_cast<QAbstractButton*>(stop);
+        names.push_back(!stop->accessibleName().isEmpty() ? stop->accessibleName()
+                        : button                          ? button->text()
+                                                          : QString::fromLatin1(stop->metaObject()->className()));
+    }
+    const std::vector<QString> expected{"Capture", "Display", "Include pointer", "Delay", "Capture display",
+                                        "Close screenshot setup"};
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

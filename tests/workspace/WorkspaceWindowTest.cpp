@@ -1,6 +1,7 @@
 // The main window framing the workspace's own views, offscreen, over a real editor model: what
 // its smallest and default sizes leave of each part.
 #include "components/StudioButton.h"
+#include "components/StudioInspector.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMenuPicker.h"
 #include "components/WidgetFit.h"
@@ -13,9 +14,15 @@
 #include "preferences/AppPreferences.h"
 #include "workspace/ContentState.h"
 #include "workspace/EditorTimeline.h"
+#include "workspace/InspectorSection.h"
 #include "workspace/InspectorPages.h"
 #include "workspace/TimelineTrack.h"
 #include "workspace/TimelineViews.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace sablewick::test {
 namespace {
@@ -92,6 +99,74 @@ TEST_F(WorkspaceWindowTest, NothingIsCutAtTheDefaultAndSmallestSizes)
             << ruler.back().label.toStdString();
         EXPECT_LE(ruler.back().labelRect.right(), timeline->track()->width());
     }
+}
+
+// Turning the wheel down a page for longer than it is tall stops with its last section resting on
+// the bottom of the form, its margin below it, not a screen of blank space further on; a page
+// shorter than the form does not scroll at all.
+TEST_F(WorkspaceWindowTest, TheInspectorScrollsToItsLastSectionAndNoFurther)
+{
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    ASSERT_TRUE(waitUntil([&] { return !view().isShowingWelcome(); }));
+    bool canvasScrolls = false;
+    for (InspectorTab tab : allInspectorTabs) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        view().state().setInspectorTab(tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QScrollArea* form = view().inspector()->form();
+        ASSERT_TRUE(form->isVisible());
+        QWidget* viewport = form->viewport();
+        QWidget* page = form->widget();
+        const bool scrolls = page->height() > viewport->height();
+        canvasScrolls |= tab == InspectorTab::canvas && scrolls;
+
+        for (int notch = 0; notch < 30; ++notch) {
+            const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        ASSERT_EQ(form->verticalScrollBar()->value(), form->verticalScrollBar()->maximum());
+
+        InspectorSection* last = nullptr;
+        const auto bottomOf = [&](QWidget* w) { return w->mapTo(viewport, QPoint(0, w->height())).y(); };
+        for (auto* section : page->findChildren<InspectorSection*>())
+            if (section->isVisible() && (!last || bottomOf(section) > bottomOf(last)))
+                last = section;
+        ASSERT_TRUE(last);
+        const int below = viewport->height() - bottomOf(last);
+        const int margin = page->layout()->contentsMargins().bottom();
+        if (scrolls)
+            EXPECT_EQ(below, margin) << "the form ends " << below << " px below its last section";
+        else
+            EXPECT_GE(below, margin);
+    }
+    EXPECT_TRUE(canvasScrolls) << "the Canvas page must be taller than its form to show the end of a scroll";
+}
+
+// The film symbol over the preview stands apart from the movie's name beside it by the kit's
+// room between a symbol and its text, on the same line.
+TEST_F(WorkspaceWindowTest, TheMovieSymbolStandsApartFromItsName)
+{
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    ASSERT_TRUE(waitUntil([&] { return !view().isShowingWelcome(); }));
+    QCoreApplication::processEvents();
+    PreviewColumn* column = view().previewColumn();
+    StudioSymbolView* symbol = nullptr;
+    for (auto* candidate : column->findChildren<StudioSymbolView*>())
+        if (candidate->symbol() == "film")
+            symbol = candidate;
+    ASSERT_TRUE(symbol);
+    const QString fileName = editor().document().movieURL()->fileName();
+    StudioLabel* name = nullptr;
+    for (auto* label : column->findChildren<StudioLabel*>())
+        if (label->text() == fileName)
+            name = label;
+    ASSERT_TRUE(name) << fileName.toStdString();
+    ASSERT_EQ(symbol->parentWidget(), name->parentWidget());
+    EXPECT_EQ(name->geometry().left() - symbol->geometry().right() - 1, symbolTextSpacing);
+    EXPECT_NEAR(name->geometry().center().y(), symbol->geometry().center().y(), 2);
 }
 
 }  // namespace
