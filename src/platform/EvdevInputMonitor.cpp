@@ -1,6 +1,5 @@
 #include "platform/EvdevInputMonitor.h"
 
-#include "platform/ThreadName.h"
 #include "platform/WorkerThread.h"
 
 #include <libevdev/libevdev.h>
@@ -14,7 +13,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -75,7 +73,7 @@ struct EvdevInputMonitor::State {
     Callbacks callbacks;
     std::vector<Device> devices;
     int wake = -1;
-    std::thread thread;
+    WorkerThread thread;
 
     void handle(const input_event& event)
     {
@@ -89,12 +87,6 @@ struct EvdevInputMonitor::State {
             if (callbacks.keyDown)
                 callbacks.keyDown(time);
         }
-    }
-
-    void run()
-    {
-        nameCurrentThread("evdev input");
-        runCatchingAll([this] { watch(); }, "Clicks and typing could not be read.", callbacks.failed);
     }
 
     // Reads the devices until woken to stop. Throws EvdevError when they cannot be waited on.
@@ -158,13 +150,14 @@ EvdevInputMonitor::EvdevInputMonitor(Callbacks callbacks) : m_state(std::make_un
             close(d);
         throw EvdevError("The input devices cannot be watched.");
     }
-    s.thread = std::thread([&s] { s.run(); });
+    s.thread.start("evdev input", [&s] { s.watch(); }, s.callbacks.failed, "Clicks and typing could not be read.");
 }
 
 EvdevInputMonitor::~EvdevInputMonitor()
 {
     State& s = *m_state;
     const std::uint64_t one = 1;
+    s.thread.requestStop();
     [[maybe_unused]] const ssize_t written = ::write(s.wake, &one, sizeof(one));
     s.thread.join();
     ::close(s.wake);
