@@ -45,6 +45,10 @@ constexpr int kMaxConversionThreads = 4;
 // start runs on a thread of its own, so the wait holds up no window.
 constexpr double kAudioServerTimeout = 10.0;
 
+}  // namespace
+
+// Named, not anonymous: a member of a named class holds it.
+namespace recording_detail {
 struct VideoItem {
     Yuv420Frame frame;
     double time = 0;
@@ -55,6 +59,12 @@ struct GrabbedPicture {
     ScreenFrame picture;
     double clock = 0;  // monotonic, at the grab
 };
+}  // namespace recording_detail
+
+namespace {
+
+using recording_detail::GrabbedPicture;
+using recording_detail::VideoItem;
 
 AVPixelFormat pixelFormat(ScreenPixelFormat format)
 {

@@ -31,10 +31,19 @@ bool isModifier(unsigned code)
     }
 }
 
+}  // namespace
+
+// Named, not anonymous: a member of a named class holds it.
+namespace evdev_detail {
 struct Device {
     int fd = -1;
     libevdev* evdev = nullptr;
 };
+}  // namespace evdev_detail
+
+namespace {
+
+using evdev_detail::Device;
 
 void close(Device& device)
 {

@@ -118,8 +118,9 @@ TEST_F(ContentViewTest, ToolbarAndShortcutsStandDownWhileRecording)
     EXPECT_TRUE(visibleInToolbar("export"));
     EXPECT_FALSE(view().action("export")->isEnabled());
     for (QAction* a : view().actions())
-        if (a->text() == "Forward five seconds" || a->text() == "Back five seconds")
+        if (a->text() == "Forward five seconds" || a->text() == "Back five seconds") {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
     EXPECT_TRUE(view().action("paste")->isEnabled()) << "paste works whatever runs";
 
     view().action("stopRecording")->trigger();
