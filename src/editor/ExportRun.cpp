@@ -2,11 +2,11 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorWorkers.h"
-#include "platform/ThreadName.h"
 #include "platform/ThreadPriority.h"
+#include "platform/WorkerThread.h"
 #include "rendering/ExportJob.h"
 
-#include <thread>
+#include <string>
 
 namespace sablewick {
 
@@ -15,14 +15,17 @@ namespace {
 // An export keeps every processor busy for minutes; on a thread of its own at a lower priority
 // (which the composing and encoding threads it starts inherit), it leaves the main thread the
 // time it needs to paint, however loaded the machine is.
+// Whatever the run throws is its failure, with the exception's words where it has any.
 ExportOutcome runInBackground(const std::function<ExportOutcome()>& run)
 {
     ExportOutcome outcome;
-    std::thread thread([&] {
-        nameCurrentThread("export");
+    WorkerThread thread;
+    thread.start("export", [&] {
         lowerCurrentThreadPriority();
         outcome = run();
-    });
+    }, [&](const std::string& reason) {
+        outcome = {ExportOutcome::Status::failed, QString::fromStdString(reason)};
+    }, "The export stopped unexpectedly.");
     thread.join();
     return outcome;
 }

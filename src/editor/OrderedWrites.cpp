@@ -2,8 +2,6 @@
 
 #include "editor/EditorWorkers.h"
 
-#include <QCoreApplication>
-
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -71,9 +69,7 @@ struct OrderedWrites::State : std::enable_shared_from_this<State> {
                 std::lock_guard lock(mutex);
                 ended.push_back({std::move(next.outcome), std::move(failure)});
             }
-            if (QCoreApplication* application = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    application, [state = shared_from_this()] { state->deliver(); }, Qt::QueuedConnection);
+            postToMain([state = shared_from_this()] { state->deliver(); });
         }
     }
 

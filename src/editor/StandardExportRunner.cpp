@@ -23,7 +23,9 @@ ExportRunner standardExportRunner()
             return {Status::failed, errorDescription(e.error())};
         } catch (const std::system_error& e) {
             return {Status::failed, QString::fromStdString(e.code().message())};
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Whatever else a part of the pipeline throws is a failed write, never the end of
+            // the process.
             return {Status::failed, errorDescription(ExporterError::writeFailed)};
         }
     };

@@ -15,7 +15,8 @@
 
 namespace sablewick {
 
-namespace {
+// Named, not anonymous: a member of a named class holds it.
+namespace welcome_detail {
 
 // A rounded surface with an optional hairline border, the ground of the cards and the banner.
 class Surface : public QWidget {
@@ -45,6 +46,12 @@ private:
     double m_radius;
     bool m_bordered;
 };
+
+}  // namespace welcome_detail
+
+namespace {
+
+using welcome_detail::Surface;
 
 StudioLabel* wrapped(StudioLabel* label)
 {

@@ -2,7 +2,6 @@
 
 #include "media/AudioMix.h"
 #include "platform/PulseConnection.h"
-#include "platform/ThreadName.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -338,36 +337,41 @@ void AudioOutput::render(float* out, int frames)
 void AudioOutput::startPacer()
 {
     std::lock_guard lock(m_pacerMutex);
-    if (m_pacer.joinable())
+    if (m_pacer.started())
         return;
-    m_pacerQuit = false;
-    m_pacer = std::thread([this] {
-        nameCurrentThread("audio pacer");
+    m_pacer.start("audio pacer", [this] {
         std::vector<float> scratch;
         const double start = now();
         std::int64_t done = 0;
-        while (!m_pacerQuit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (m_pacer.waitFor(std::chrono::milliseconds(10))) {
             const auto due = static_cast<std::int64_t>((now() - start) * sampleRate);
             // After a long stall (a suspended machine) skip ahead instead of rendering minutes.
             if (due - done > sampleRate)
                 done = due - sampleRate / 10;
-            while (done < due && !m_pacerQuit) {
+            while (done < due && !m_pacer.stopRequested()) {
                 const int frames = static_cast<int>(std::min<std::int64_t>(due - done, 4800));
                 scratch.resize(static_cast<std::size_t>(frames) * channels);
                 render(scratch.data(), frames);
                 done += frames;
             }
         }
-    });
+    }, [this](const std::string& reason) {
+        // The clock goes on without it: positions still advance, silently.
+        std::lock_guard lock(m_stateMutex);
+        m_pacerError = QString::fromStdString(reason);
+    }, "The sound could not be mixed.");
 }
 
 void AudioOutput::stopPacer()
 {
     std::lock_guard lock(m_pacerMutex);
-    m_pacerQuit = true;
-    if (m_pacer.joinable())
-        m_pacer.join();
+    m_pacer.stop();
+}
+
+QString AudioOutput::pacerError() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_pacerError;
 }
 
 }  // namespace sablewick

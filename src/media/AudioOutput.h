@@ -3,6 +3,8 @@
 #include "media/AudioClock.h"
 #include "media/PlaybackClock.h"
 
+#include "platform/WorkerThread.h"
+
 #include <QString>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -70,6 +71,9 @@ public:
     // Why the audio server is not used; empty while it is. Any thread.
     QString serverError() const;
 
+    // Why the pacer stopped mixing (a source threw); empty while it mixes. Any thread.
+    QString pacerError() const;
+
     // The server's index of this output's playback stream (its sink input); -1 without one.
     // Lets a recorder listen to this output alone.
     std::int64_t serverStreamIndex() const;
@@ -107,7 +111,7 @@ private:
     std::shared_ptr<PlaybackClock> m_clock;
     std::unique_ptr<Pulse> m_pulse;
 
-    mutable std::mutex m_stateMutex;  // m_mode, m_error, m_time, m_idle
+    mutable std::mutex m_stateMutex;  // m_mode, m_error, m_time, m_idle, m_pacerError
     mutable Mode m_mode;
     mutable QString m_error;
     // The server's time while its stream plays, the system clock otherwise.
@@ -120,9 +124,9 @@ private:
     std::atomic<std::int64_t> m_framesRendered{0};  // written with m_sourcesMutex held
     std::int64_t m_framesSilent = 0;                // since a source last played; guarded by m_sourcesMutex
 
-    mutable std::mutex m_pacerMutex;
-    mutable std::thread m_pacer;
-    std::atomic<bool> m_pacerQuit{false};
+    mutable std::mutex m_pacerMutex;  // starting and stopping the pacer
+    QString m_pacerError;             // guarded by m_stateMutex
+    WorkerThread m_pacer;  // last: it goes first
 };
 
 }  // namespace sablewick

@@ -2,6 +2,7 @@
 #include "media/Yuv420Frame.h"
 
 #include "media/MovieOutput.h"
+#include "platform/WorkerThread.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -12,7 +13,6 @@ extern "C" {
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -363,9 +363,9 @@ void MovieWriter::finish()
     };
     auto flush = std::make_shared<Flush>();
     AbandonedFlushes::instance().started();
-    std::thread thread;
+    WorkerThread thread;
     try {
-        thread = std::thread([state = m_state, flush]() mutable {
+        thread.start("movie flush", [state = m_state, flush]() mutable {
             std::exception_ptr error;
             try {
                 state->output->finish();
@@ -406,7 +406,7 @@ void MovieWriter::finish()
     }
     if (cancelled) {
         s.output->stop();
-        thread.detach();
+        thread.detach();  // the body holds the state it uses and tells the process when it ends
         ffmpeg::removePartialFile(s.path());
         throw MediaError(MediaErrorKind::cancelled, s.path(), {});
     }

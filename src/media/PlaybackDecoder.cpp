@@ -5,7 +5,6 @@
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
-#include "platform/ThreadName.h"
 
 #include <chrono>
 #include <utility>
@@ -38,16 +37,7 @@ PlaybackDecoder::PlaybackDecoder(const std::string& path, std::shared_ptr<Playba
     m_soundEnded = !m_audio;
 }
 
-PlaybackDecoder::~PlaybackDecoder()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-}
+PlaybackDecoder::~PlaybackDecoder() { m_thread.stop(); }
 
 const MediaInfo& PlaybackDecoder::info() const
 {
@@ -68,7 +58,12 @@ void PlaybackDecoder::setOutputSize(QSize size)
 void PlaybackDecoder::start(std::function<void(std::uint64_t)> seekFinished)
 {
     m_seekFinished = std::move(seekFinished);
-    m_thread = std::thread([this] { run(); });
+    m_thread.start("playback decode", [this] { run(); }, [this](const std::string& reason) {
+        // The picture ends where the thread did; the player shows what it has.
+        std::lock_guard lock(m_mutex);
+        m_videoEnded = true;
+        m_failure = QString::fromStdString(reason);
+    }, "The movie could not be decoded.");
 }
 
 void PlaybackDecoder::seek(double seconds, std::uint64_t serial)
@@ -78,7 +73,7 @@ void PlaybackDecoder::seek(double seconds, std::uint64_t serial)
         m_pendingSeek = seconds;
         m_pendingSerial = serial;
     }
-    m_wake.notify_all();
+    m_thread.wake();
 }
 
 std::optional<PlaybackFrame> PlaybackDecoder::takeSeekResult(std::uint64_t serial)
@@ -91,7 +86,7 @@ std::optional<PlaybackFrame> PlaybackDecoder::takeSeekResult(std::uint64_t seria
         frame = std::move(m_queue.front());
         m_queue.pop_front();
     }
-    m_wake.notify_all();
+    m_thread.wake();
     return frame;
 }
 
@@ -106,7 +101,7 @@ std::optional<PlaybackFrame> PlaybackDecoder::takeUpTo(double seconds, std::uint
         }
     }
     if (frame)
-        m_wake.notify_all();
+        m_thread.wake();
     return frame;
 }
 
@@ -126,7 +121,6 @@ QString PlaybackDecoder::failure() const
 
 void PlaybackDecoder::run()
 {
-    nameCurrentThread("playback decode");
     std::unique_lock lock(m_mutex);
     std::optional<double> soundRestart;
     auto soundWanted = [&] { return !m_soundEnded && (soundRestart || m_sound->framesAhead() < kSoundLead); };
@@ -153,10 +147,12 @@ void PlaybackDecoder::run()
     };
     for (;;) {
         // The sound is consumed by the output's thread, which does not wake us: look again soon.
-        m_wake.wait_for(lock, std::chrono::milliseconds(20), [&] {
-            return m_quit || m_pendingSeek || (!m_videoEnded && m_queue.size() < kQueuedFrames) || soundWanted();
-        });
-        if (m_quit)
+        if (!m_pendingSeek && (m_videoEnded || m_queue.size() >= kQueuedFrames) && !soundWanted()) {
+            lock.unlock();
+            m_thread.waitFor(std::chrono::milliseconds(20));
+            lock.lock();
+        }
+        if (m_thread.stopRequested())
             return;
         // Only this thread uses the source; the new size applies from its next picture.
         m_video->setOutputSize(m_outputSize);

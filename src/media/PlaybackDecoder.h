@@ -1,11 +1,11 @@
 #pragma once
 
 #include "media/MediaProbe.h"
+#include "platform/WorkerThread.h"
 
 #include <QImage>
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace sablewick {
 
@@ -66,7 +65,8 @@ public:
     std::optional<PlaybackFrame> takeUpTo(double seconds, std::uint64_t serial);
     // The time of the next frame waiting, if any.
     std::optional<double> nextFrameTime(std::uint64_t serial) const;
-    // A decoding failure part-way through the movie; empty while none.
+    // A decoding failure part-way through the movie, or what ended the decode thread; empty
+    // while none.
     QString failure() const;
 
 private:
@@ -78,11 +78,8 @@ private:
     std::unique_ptr<AudioDecoder> m_audio;
     std::shared_ptr<PlaybackMovieSound> m_sound;
     std::function<void(std::uint64_t)> m_seekFinished;
-    std::thread m_thread;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;
     QSize m_outputSize;                // asked for; the decode thread hands it to the source
     std::optional<double> m_pendingSeek;
     std::uint64_t m_pendingSerial = 0;
@@ -91,6 +88,8 @@ private:
     bool m_videoEnded = false;
     bool m_soundEnded = false;
     QString m_failure;
+
+    WorkerThread m_thread;  // last: it goes first
 };
 
 }  // namespace sablewick

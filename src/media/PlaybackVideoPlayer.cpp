@@ -6,6 +6,7 @@
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
+#include "platform/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,8 @@ void PlaybackVideoPlayer::adopt(std::unique_ptr<PlaybackDecoder> decoder)
     m_frameSize = m_decoder->frameSize();
     m_decoder->setOutputSize(m_requestedSize);
     m_decoder->start([this](std::uint64_t serial) {
-        QMetaObject::invokeMethod(this, [this, serial] { seekFinished(serial); }, Qt::QueuedConnection);
+        // The player waits for the decode thread before it goes.
+        postToMain(this, [this, serial] { seekFinished(serial); });
     });
     // The first frame, so that the preview shows the movie before it plays.
     seek(0);

@@ -9,7 +9,6 @@
 #include "platform/MonotonicClock.h"
 #include "platform/PulseConnection.h"
 #include "platform/PulseRecordStream.h"
-#include "platform/ThreadName.h"
 #include "platform/WorkerThread.h"
 #include "platform/X11ScreenGrabber.h"
 
@@ -28,7 +27,6 @@ extern "C" {
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -47,6 +45,10 @@ constexpr int kMaxConversionThreads = 4;
 // start runs on a thread of its own, so the wait holds up no window.
 constexpr double kAudioServerTimeout = 10.0;
 
+}  // namespace
+
+// Named, not anonymous: a member of a named class holds it.
+namespace recording_detail {
 struct VideoItem {
     Yuv420Frame frame;
     double time = 0;
@@ -57,6 +59,12 @@ struct GrabbedPicture {
     ScreenFrame picture;
     double clock = 0;  // monotonic, at the grab
 };
+}  // namespace recording_detail
+
+namespace {
+
+using recording_detail::GrabbedPicture;
+using recording_detail::VideoItem;
 
 AVPixelFormat pixelFormat(ScreenPixelFormat format)
 {
@@ -172,12 +180,10 @@ struct ScreenRecording::State {
     std::atomic<std::int64_t> captured{0};
     std::atomic<std::int64_t> dropped{0};
     std::atomic<std::int64_t> missed{0};
-    std::thread grabThread;
-    std::thread convertThread;
-    std::thread encodeThread;
-    // Guards nothing but the grab thread's wait for its frame time, which `wake` ends at once.
-    std::mutex sleepMutex;
-    std::condition_variable wake;
+    // A wake of the grab thread ends its wait for its frame time at once.
+    WorkerThread grabThread;
+    WorkerThread convertThread;
+    WorkerThread encodeThread;
 
     void openSound()
     {
@@ -302,10 +308,9 @@ struct ScreenRecording::State {
         stopGrabbing.store(true);
         {
             // Taken and let go, so that no wait is between its check and its sleep now.
-            std::lock_guard sleeping(sleepMutex);
             [[maybe_unused]] const auto waiting = grabs.lock();
         }
-        wake.notify_all();
+        grabThread.wake();
         grabChanged.notify_all();
     }
 
@@ -355,11 +360,10 @@ struct ScreenRecording::State {
 
     // Each thread's top: whatever a loop throws ends it as the recording's failure (told through
     // `stopped` or `failed`), never the process.
-    void runGrab()
+    void startGrab()
     {
-        nameCurrentThread("rec grab");
-        runCatchingAll([this] { grabLoop(); }, "The display could not be read.",
-                       [this](const std::string& reason) { endedByItself(reason); });
+        grabThread.start("rec grab", [this] { grabLoop(); },
+                         [this](const std::string& reason) { endedByItself(reason); }, "The display could not be read.");
     }
 
     // The grab ended without a stop: told first, because `finished` or `failed` must follow it,
@@ -373,10 +377,9 @@ struct ScreenRecording::State {
         grabChanged.notify_all();
     }
 
-    void runConvert()
+    void startConvert()
     {
-        nameCurrentThread("rec convert");
-        runCatchingAll([this] { convertLoop(); }, "the conversion failed.",
+        convertThread.start("rec convert", [this] { convertLoop(); },
                        [this](const std::string& reason) {
                            // The grab ends with the reason, and the encoder finishes the movie with what it has.
                            {
@@ -387,12 +390,11 @@ struct ScreenRecording::State {
                            grabChanged.notify_all();
                            queue.lock()->convertingEnded = true;
                            queueChanged.notify_one();
-                       });
+                       }, "the conversion failed.");
     }
 
     void runEncode()
     {
-        nameCurrentThread("rec encode");
         Failure failure = Failure::writeFailed;
         std::string reason;
         try {
@@ -421,12 +423,10 @@ struct ScreenRecording::State {
         double lastStamp = zero - interval;
         while (!stopGrabbing.load()) {
             const double due = zero + static_cast<double>(tick) * interval;
-            {
-                std::unique_lock lock(sleepMutex);
-                const auto until = std::chrono::steady_clock::time_point(
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
-                wake.wait_until(lock, until, [this] { return stopGrabbing.load(); });
-            }
+            const auto until = std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
+            while (!stopGrabbing.load() && std::chrono::steady_clock::now() < until)
+                grabThread.waitUntil(until);
             // An encoder a whole backlog behind would throw this frame away after its grab and
             // its conversion: the frame time passes without them, which spares the display
             // server (every pointer query waits behind a grab) and the processors on a busy
@@ -635,17 +635,22 @@ struct ScreenRecording::State {
             for (int i = 0; i < grabber->pictureCount(); ++i)
                 shared->freePictures.push_back(i);
         }
-        encodeThread = std::thread([this] { runEncode(); });
-        convertThread = std::thread([this] { runConvert(); });
-        grabThread = std::thread([this] { runGrab(); });
+        encodeThread.start("rec encode", [this] { runEncode(); },
+                           [this](const std::string& reason) {
+                               // What its own report threw: the grab ends all the same.
+                               endGrabbing();
+                               if (events.failed)
+                                   events.failed(Failure::writeFailed, reason);
+                           }, "The movie could not be written.");
+        startConvert();
+        startGrab();
     }
 
     // Ends every thread that runs and the sound.
     void shutdown()
     {
         endGrabbing();
-        if (grabThread.joinable())
-            grabThread.join();
+        grabThread.join();
         {
             // Set under both locks, so that no waiter is between its check and its sleep.
             [[maybe_unused]] const auto grabbing = grabs.lock();
@@ -654,10 +659,8 @@ struct ScreenRecording::State {
         }
         grabChanged.notify_all();
         queueChanged.notify_all();
-        if (convertThread.joinable())
-            convertThread.join();
-        if (encodeThread.joinable())
-            encodeThread.join();
+        convertThread.join();
+        encodeThread.join();
         streams.clear();
     }
 };
@@ -696,8 +699,7 @@ void ScreenRecording::stopCapture()
 {
     State& s = *m_state;
     s.askStop();
-    if (s.grabThread.joinable())
-        s.grabThread.join();
+    s.grabThread.join();
     s.queueChanged.notify_all();
 }
 

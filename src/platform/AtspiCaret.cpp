@@ -1,7 +1,7 @@
 #include "platform/AtspiCaret.h"
 
 #include "platform/Guarded.h"
-#include "platform/ThreadName.h"
+#include "platform/WorkerThread.h"
 
 #include <QRect>
 
@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace sablewick {
 
@@ -57,7 +56,7 @@ struct AtspiCaret::State {
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
     AtspiAccessible* focused = nullptr;
-    std::thread thread;
+    WorkerThread thread;
 
     // The context and loop stay until the last holder lets go: a question posted late lands in
     // a context that exists, even when nothing iterates it any more.
@@ -141,7 +140,6 @@ struct AtspiCaret::State {
     // The caret is a nicety: a thread that fails ends it, and typing is placed at the pointer.
     void run()
     {
-        nameCurrentThread("atspi caret");
         try {
             follow();
         } catch (...) {
@@ -193,7 +191,7 @@ AtspiCaret::AtspiCaret()
         m_state->shared.lock()->ended = true;
         return;
     }
-    m_state->thread = std::thread([state = m_state] { state->run(); });
+    m_state->thread.start("atspi caret", [state = m_state] { state->run(); });
 }
 
 AtspiCaret::~AtspiCaret()
@@ -205,7 +203,7 @@ AtspiCaret::~AtspiCaret()
         shared.wait(s.changed, [](const State::Shared& t) { return t.following || t.ended; });
         shared->ended = true;
     }
-    if (s.thread.joinable()) {
+    if (s.thread.started()) {
         g_main_context_invoke(s.context, [](gpointer data) -> gboolean {
             g_main_loop_quit(static_cast<GMainLoop*>(data));
             return G_SOURCE_REMOVE;

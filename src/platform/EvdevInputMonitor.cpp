@@ -1,6 +1,5 @@
 #include "platform/EvdevInputMonitor.h"
 
-#include "platform/ThreadName.h"
 #include "platform/WorkerThread.h"
 
 #include <libevdev/libevdev.h>
@@ -14,7 +13,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -33,10 +31,19 @@ bool isModifier(unsigned code)
     }
 }
 
+}  // namespace
+
+// Named, not anonymous: a member of a named class holds it.
+namespace evdev_detail {
 struct Device {
     int fd = -1;
     libevdev* evdev = nullptr;
 };
+}  // namespace evdev_detail
+
+namespace {
+
+using evdev_detail::Device;
 
 void close(Device& device)
 {
@@ -75,7 +82,7 @@ struct EvdevInputMonitor::State {
     Callbacks callbacks;
     std::vector<Device> devices;
     int wake = -1;
-    std::thread thread;
+    WorkerThread thread;
 
     void handle(const input_event& event)
     {
@@ -89,12 +96,6 @@ struct EvdevInputMonitor::State {
             if (callbacks.keyDown)
                 callbacks.keyDown(time);
         }
-    }
-
-    void run()
-    {
-        nameCurrentThread("evdev input");
-        runCatchingAll([this] { watch(); }, "Clicks and typing could not be read.", callbacks.failed);
     }
 
     // Reads the devices until woken to stop. Throws EvdevError when they cannot be waited on.
@@ -158,13 +159,14 @@ EvdevInputMonitor::EvdevInputMonitor(Callbacks callbacks) : m_state(std::make_un
             close(d);
         throw EvdevError("The input devices cannot be watched.");
     }
-    s.thread = std::thread([&s] { s.run(); });
+    s.thread.start("evdev input", [&s] { s.watch(); }, s.callbacks.failed, "Clicks and typing could not be read.");
 }
 
 EvdevInputMonitor::~EvdevInputMonitor()
 {
     State& s = *m_state;
     const std::uint64_t one = 1;
+    s.thread.requestStop();
     [[maybe_unused]] const ssize_t written = ::write(s.wake, &one, sizeof(one));
     s.thread.join();
     ::close(s.wake);

@@ -55,6 +55,15 @@ void postToMain(R* receiver, F&& f)
     });
 }
 
+// The same without a receiver, for work whose state keeps itself alive (a shared queue): it runs
+// on the main thread unless the application object has gone by then.
+template <typename F>
+void postToMain(F&& f)
+{
+    postToMain(QPointer<QCoreApplication>(QCoreApplication::instance()),
+               [f = std::forward<F>(f)]() mutable { std::invoke(f); });
+}
+
 // Replaces a published value and announces it (`changed()`, typically a bound signal) only when
 // it changed. Returns whether it changed.
 template <typename T, typename Changed>

@@ -3,7 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/StandardFolders.h"
-#include "platform/ThreadName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace sablewick {
 
@@ -293,23 +293,17 @@ bool decode(const std::string& text, std::map<QString, QVariant>& values)
 
 // ---- file store -------------------------------------------------------------------------------
 
-FilePreferencesStore::FilePreferencesStore(QString path, std::chrono::milliseconds coalesceDelay)
+FilePreferencesStore::FilePreferencesStore(QString path, std::chrono::milliseconds coalesceDelay, FileWriter writeFile)
     : m_path(std::move(path))
     , m_coalesceDelay(coalesceDelay)
+    , m_writeFile(writeFile ? std::move(writeFile) : FileWriter([](const std::string& to, const std::string& text) {
+        return writeFileAtomically(to, text);
+    }))
 {
     load();
 }
 
-FilePreferencesStore::~FilePreferencesStore()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
-}
+FilePreferencesStore::~FilePreferencesStore() { m_writer.stop(); }
 
 void FilePreferencesStore::load()
 {
@@ -358,40 +352,70 @@ void FilePreferencesStore::changed()
             m_pendingSince = std::chrono::steady_clock::now();
         m_pending = values();
         ++m_changes;
-        if (!m_writer.joinable())
-            m_writer = std::thread([this] { runWriter(); });
+        if (!m_writer.started() || std::exchange(m_writerEnded, false))
+            startWriter();
     }
-    m_wake.notify_all();
+    m_writer.wake();
+}
+
+void FilePreferencesStore::startWriter()
+{
+    m_writer.start("prefs writer", [this] { runWriter(); }, [this](const std::string& reason) {
+        // Whatever ended the writer ends the flushes that wait for it; the next change starts
+        // another.
+        std::lock_guard lock(m_mutex);
+        m_lastWriteError = QString::fromStdString(reason);
+        m_writerEnded = true;
+        m_done.notify_all();
+    }, "The preferences writer stopped.");
 }
 
 bool FilePreferencesStore::flush()
 {
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_changes;
-    if (m_written < target) {
+    if (m_written < target && !m_writerEnded) {
         m_flushTarget = std::max(m_flushTarget, target);
-        m_wake.notify_all();
-        m_done.wait(lock, [&] { return m_written >= target; });
+        m_writer.wake();
+        m_done.wait(lock, [&] { return m_written >= target || m_writerEnded; });
     }
-    return m_lastWriteError.isEmpty();
+    return m_written >= target && m_lastWriteError.isEmpty();
 }
 
 void FilePreferencesStore::runWriter()
 {
-    nameCurrentThread("prefs writer");
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_pending || m_stopping; });
-        if (!m_pending)
-            return;
-        m_wake.wait_until(lock, m_pendingSince + m_coalesceDelay,
-                          [&] { return m_stopping || m_flushTarget > m_written; });
+        const bool stopping = m_writer.stopRequested();
+        std::unique_lock lock(m_mutex);
+        if (!m_pending) {
+            lock.unlock();
+            if (stopping)
+                return;
+            m_writer.wait();
+            continue;
+        }
+        // A burst of changes is one write, unless a flush or the end asks for it now.
+        const auto due = m_pendingSince + m_coalesceDelay;
+        if (!stopping && m_flushTarget <= m_written && std::chrono::steady_clock::now() < due) {
+            lock.unlock();
+            m_writer.waitUntil(due);
+            continue;
+        }
         const std::map<QString, QVariant> snapshot = std::move(*m_pending);
         m_pending.reset();
         const std::uint64_t generation = m_changes;
         lock.unlock();
-        write(snapshot);
+        QString failure;
+        try {
+            write(snapshot);
+        } catch (...) {
+            // A write that throws is a failed write like any other: the next change tries again.
+            failure = QString::fromStdString(
+                exceptionReason(std::current_exception(), "The preferences could not be written."));
+        }
         lock.lock();
+        if (!failure.isEmpty())
+            m_lastWriteError = failure;
         m_written = generation;
         ++m_writeCount;
         m_done.notify_all();
@@ -416,7 +440,7 @@ void FilePreferencesStore::write(const std::map<QString, QVariant>& values)
         std::lock_guard lock(m_mutex);
         m_keptAside = aside;
     }
-    const AtomicWriteResult result = writeFileAtomically(m_path.toStdString(), PreferencesFile::encode(values));
+    const AtomicWriteResult result = m_writeFile(m_path.toStdString(), PreferencesFile::encode(values));
     std::lock_guard lock(m_mutex);
     m_lastWriteError = result ? QString() : QString::fromStdString(result.error);
 }

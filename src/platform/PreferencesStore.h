@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+#include "platform/WorkerThread.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace sablewick {
 
@@ -77,7 +80,11 @@ class FilePreferencesStore final : public PreferencesStore {
 public:
     static constexpr std::chrono::milliseconds defaultCoalesceDelay{300};
 
-    explicit FilePreferencesStore(QString path, std::chrono::milliseconds coalesceDelay = defaultCoalesceDelay);
+    // Writes the file's text to its path; the atomic writer, or a failing one in tests.
+    using FileWriter = std::function<AtomicWriteResult(const std::string& path, const std::string& text)>;
+
+    explicit FilePreferencesStore(QString path, std::chrono::milliseconds coalesceDelay = defaultCoalesceDelay,
+                                  FileWriter writeFile = {});
     // Writes what is pending and ends the writer thread.
     ~FilePreferencesStore() override;
 
@@ -95,28 +102,29 @@ public:
 private:
     void changed() override;
     void load();
+    void startWriter();
     void runWriter();
     // Runs on the writer thread.
     void write(const std::map<QString, QVariant>& values);
 
     QString m_path;
     std::chrono::milliseconds m_coalesceDelay;
+    FileWriter m_writeFile;
     bool m_unreadable = false;
 
     // Shared with the writer thread, under m_mutex.
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;  // the writer waits for work, a flush or the end
     std::condition_variable m_done;  // flush() waits for a write to complete
     std::optional<std::map<QString, QVariant>> m_pending;
     std::chrono::steady_clock::time_point m_pendingSince;
     std::uint64_t m_changes = 0;   // changes made so far
     std::uint64_t m_written = 0;   // changes that the last completed write held
     std::uint64_t m_flushTarget = 0;
-    bool m_stopping = false;
     QString m_keptAside;
     QString m_lastWriteError;
     int m_writeCount = 0;
-    std::thread m_writer;
+    bool m_writerEnded = false;  // the writer's top caught what it threw: nothing writes
+    WorkerThread m_writer;  // last: it goes first
 };
 
 // The process-wide store in the user's configuration folder, created on first use.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace sablewick {
 
@@ -35,5 +39,76 @@ bool runCatchingAll(Body&& body, const char* otherwise, const std::function<void
         failed(reason);
     return false;
 }
+
+// A thread of our own, every one the same shape: named for the system, a stop request and a wake
+// that end its waits at once, a join, and a top that catches whatever the body throws and keeps
+// it as this worker's failure instead of ending the process.
+//
+//     m_worker.start("prefs writer", [this] {
+//         while (m_worker.wait())  // woken, or false once a stop is asked
+//             writePending();
+//     }, [this](const std::string& reason) { ... });
+//     ...
+//     m_worker.wake();   // after handing it work
+//     m_worker.stop();   // asks it to end, wakes it and joins (the destructor does too)
+//
+// A wake is kept until the body's next wait, so one that comes between the body's look at its work
+// and its wait is not lost. Declare the worker after the members its body uses: it goes first.
+//
+// Threading: start, stop, join and detach on the owner's thread; wake and requestStop on any;
+// wait, waitUntil and stopRequested on the worker's.
+class WorkerThread {
+public:
+    using Failed = std::function<void(const std::string& reason)>;
+    using Clock = std::chrono::steady_clock;
+
+    WorkerThread();
+    ~WorkerThread();  // stop()
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Runs `body` on a new thread named `name` (the system keeps 15 bytes). Whatever it throws
+    // ends it: the reason (`otherwise` for an exception without words) becomes failure() and
+    // goes to `failed`, on the worker's thread. The body is freed on the worker's thread as it
+    // ends, so it may hold what owns this worker. A worker joined before starts afresh.
+    void start(const char* name, std::function<void()> body, Failed failed = {},
+               std::string otherwise = "The worker stopped unexpectedly.");
+
+    // A thread runs or has run and is not yet joined or detached.
+    bool started() const { return m_thread.joinable(); }
+    // The calling thread is this worker's (a worker cannot join itself).
+    bool runsHere() const;
+
+    // Asks the body to end and wakes it; does not wait for it.
+    void requestStop();
+    // Ends a wait of the body (now, or its next one).
+    void wake();
+    // Waits until the body has ended; nothing when nothing runs.
+    void join();
+    // requestStop() and join().
+    void stop();
+    // Lets the thread run on by itself: its body must keep alive whatever it uses and no longer
+    // use this worker. The process waits for it at exit only where its body arranges that.
+    void detach();
+
+    bool stopRequested() const;
+    // Sleeps until woken since the last wait or a stop is asked; false once a stop is asked.
+    bool wait();
+    // The same, until `deadline` at most.
+    bool waitUntil(Clock::time_point deadline);
+    template <typename Rep, typename Period>
+    bool waitFor(std::chrono::duration<Rep, Period> timeout)
+    {
+        return waitUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout));
+    }
+
+    // Why the body ended by throwing; nothing while it runs or when it returned.
+    std::optional<std::string> failure() const;
+
+private:
+    struct Control;
+    std::shared_ptr<Control> m_control;  // shared with the thread, which may outlive a detached worker
+    std::thread m_thread;
+};
 
 }  // namespace sablewick

@@ -2,7 +2,6 @@
 
 #include "platform/DisplayList.h"
 #include "platform/MonotonicClock.h"
-#include "platform/ThreadName.h"
 #include "platform/WorkerThread.h"
 #include "platform/X11Connection.h"
 
@@ -20,8 +19,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <atomic>
-#include <thread>
 
 namespace sablewick {
 
@@ -126,8 +123,7 @@ struct X11InputMonitor::State {
     int opcode = 0;
     int xkbEventBase = -1;  // where the server's keyboard extension numbers its events, if it has one
     int wake[2] = {-1, -1};
-    std::atomic<bool> quit{false};
-    std::thread thread;
+    WorkerThread thread;
     Atom pidAtom = None;
     // The modifiers held at each press, followed in the stream of raw presses and releases. The
     // server's present state is no measure: on a busy machine this thread reads a press after
@@ -233,21 +229,15 @@ struct X11InputMonitor::State {
         }
     }
 
-    void run()
-    {
-        nameCurrentThread("x11 input");
-        runCatchingAll([this] { watch(); }, "Clicks and typing could not be read.", callbacks.failed);
-    }
-
     // Reads events until asked to quit. Throws X11Error when the X server goes.
     void watch()
     {
         Display* d = connection.get();
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake[0], POLLIN, 0}};
-        while (!quit.load()) {
+        while (!thread.stopRequested()) {
             // A lost connection has nothing pending and stays readable: without this the loop would spin.
             throwIfX11ConnectionLost(d);
-            while (XPending(d) > 0 && !quit.load()) {
+            while (XPending(d) > 0 && !thread.stopRequested()) {
                 XEvent event;
                 XNextEvent(d, &event);
                 if (mapChanged(event)) {
@@ -261,11 +251,11 @@ struct X11InputMonitor::State {
                 }
                 takeX11Error();  // a window that vanished while we looked at it is no failure
             }
-            if (quit.load())
+            if (thread.stopRequested())
                 break;
             fds[0].revents = fds[1].revents = 0;
             const bool lost = (::poll(fds, 2, -1) < 0 && errno != EINTR) || (fds[0].revents & (POLLERR | POLLHUP));
-            if (lost && !quit.load()) {
+            if (lost && !thread.stopRequested()) {
                 markX11ConnectionLost(d);
                 throwIfX11ConnectionLost(d);
             }
@@ -306,17 +296,16 @@ X11InputMonitor::X11InputMonitor(Callbacks callbacks, std::vector<X11KeyChord> i
         throw X11Error("The X server refused to report clicks and typing.");
     if (::pipe2(s.wake, O_CLOEXEC) != 0)
         throw X11Error("The input monitor cannot be started.");
-    s.thread = std::thread([&s] { s.run(); });
+    s.thread.start("x11 input", [&s] { s.watch(); }, s.callbacks.failed, "Clicks and typing could not be read.");
 }
 
 X11InputMonitor::~X11InputMonitor()
 {
     State& s = *m_state;
-    s.quit.store(true);
+    s.thread.requestStop();
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(s.wake[1], &byte, 1);
-    if (s.thread.joinable())
-        s.thread.join();
+    s.thread.join();
 }
 
 struct X11Pointer::State {

@@ -1,7 +1,5 @@
 #include "recording/PointerSampler.h"
 
-#include "platform/ThreadName.h"
-#include "platform/WorkerThread.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,8 +12,8 @@ PointerSampler::PointerSampler(double interval, std::function<PointerReading()> 
     : m_interval(interval)
     , m_read(std::move(read))
     , m_failed(std::move(failed))
-    , m_thread([this] { run(); })
 {
+    m_thread.start("pointer sampler", [this] { sample(); }, m_failed, "The pointer could not be read.");
 }
 
 PointerSampler::~PointerSampler()
@@ -25,21 +23,12 @@ PointerSampler::~PointerSampler()
 
 void PointerSampler::stop()
 {
-    m_shared.lock()->stop = true;
-    m_stopChanged.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.stop();
 }
 
 std::vector<PointerReading> PointerSampler::take()
 {
     return std::exchange(m_shared.lock()->readings, {});
-}
-
-void PointerSampler::run()
-{
-    nameCurrentThread("pointer sampler");
-    runCatchingAll([this] { sample(); }, "The pointer could not be read.", m_failed);
 }
 
 void PointerSampler::sample()
@@ -50,14 +39,13 @@ void PointerSampler::sample()
     std::int64_t tick = 0;
     while (true) {
         const PointerReading reading = m_read();
-        auto shared = m_shared.lock();
-        shared->readings.push_back(reading);
+        m_shared.lock()->readings.push_back(reading);
         // A reading that waited (a display server busy with the capture, a machine short of
         // processors) is followed at once by those whose times passed meanwhile, so the path keeps
         // its rate; after a long stall (a suspended machine) the sampling starts afresh.
         const std::int64_t due = (Clock::now() - start) / step;
         tick = due - tick > maxCatchUp ? due + 1 : tick + 1;
-        if (shared.waitUntil(m_stopChanged, start + tick * step, [](const Shared& s) { return s.stop; }))
+        if (!m_thread.waitUntil(start + tick * step))
             return;
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/Guarded.h"
+#include "platform/WorkerThread.h"
 #include "recording/CaptureBackend.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -37,19 +36,16 @@ public:
 
 private:
     struct Shared {
-        bool stop = false;
         std::vector<PointerReading> readings;
     };
 
-    void run();
     void sample();
 
     const double m_interval;
     const std::function<PointerReading()> m_read;
     const std::function<void(const std::string&)> m_failed;
     Guarded<Shared> m_shared;
-    std::condition_variable m_stopChanged;
-    std::thread m_thread;  // last: it starts once the rest is ready
+    WorkerThread m_thread;  // last: it goes first
 };
 
 }  // namespace sablewick

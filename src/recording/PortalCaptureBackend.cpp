@@ -5,8 +5,6 @@
 #include "platform/PipeWireScreenStream.h"
 #include "platform/PortalScreenCast.h"
 #include "platform/PreferencesStore.h"
-#include "platform/ThreadName.h"
-#include "platform/WorkerThread.h"
 #include "platform/WaylandOutputs.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/ScreenCaptureSession.h"
@@ -83,9 +81,6 @@ PortalCaptureBackend::PortalCaptureBackend(PreferencesStore* preferences)
 PortalCaptureBackend::~PortalCaptureBackend()
 {
     m_portalRequests.reset();  // a portal answer after this finds no one to tell
-    for (std::thread& starter : m_starters)
-        if (starter.joinable())
-            starter.join();
 }
 
 std::optional<QString> PortalCaptureBackend::defaultMicrophone() { return DefaultMicrophone::identifier(); }
@@ -162,28 +157,18 @@ void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEv
             keepRestoreToken(result.restoreToken);
         const PortalScreenCastStream shared = *result.stream;
         ScreenRecordingSettings settings = screenRecordingSettings(request);
-        m_starters.emplace_back(
-            [this, settings, shared, session = result.session, events, done, frame = request.display.frame]() mutable {
-                nameCurrentThread("rec starter");
-                std::shared_ptr<CaptureSession> started;
-                const auto failed = [&](const std::string& reason) {
-                    done(CaptureStart{nullptr, CaptureError(QString::fromStdString(reason))});
-                };
-                runCatchingAll(
-                    [&] {
-                        auto share = std::make_shared<PortalShare>();
-                        share->session = std::move(session);
-                        share->stream =
-                            std::make_shared<PipeWireScreenStream>(shared.remote, shared.node, kFirstFrameTimeout);
-                        settings.source = share->stream;
-                        *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
-                        started = std::make_shared<PortalSession>(startScreenCapture(settings, events, share),
-                                                                  shared.pointerInMetadata);
-                    },
-                    "The capture did not start.", failed);
-                if (started)
-                    done(CaptureStart{std::move(started), std::nullopt});
-            });
+        m_starters.start(
+            [this, settings, shared, session = result.session, events, frame = request.display.frame]() mutable
+            -> std::shared_ptr<CaptureSession> {
+                auto share = std::make_shared<PortalShare>();
+                share->session = std::move(session);
+                share->stream = std::make_shared<PipeWireScreenStream>(shared.remote, shared.node, kFirstFrameTimeout);
+                settings.source = share->stream;
+                *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
+                return std::make_shared<PortalSession>(startScreenCapture(settings, events, share),
+                                                       shared.pointerInMetadata);
+            },
+            done);
     });
 }
 

@@ -3,12 +3,12 @@
 #include "platform/DisplayList.h"
 #include "platform/Guarded.h"
 #include "recording/CaptureBackend.h"
+#include "recording/CaptureStarters.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -64,7 +64,6 @@ private:
     QString m_token;  // without preferences
     std::unique_ptr<QObject> m_portalRequests;  // parent of the portal conversations under way
     std::optional<DisplayLayout> m_layout;
-    std::vector<std::thread> m_starters;
     // The running capture's stream, set by its starter and read by the pointer's readers.
     struct Stream {
         std::weak_ptr<PipeWireScreenStream> stream;
@@ -73,6 +72,7 @@ private:
     };
     Guarded<Stream> m_stream;
     std::optional<bool> m_pointerMetadata;  // whether the portal offers the pointer's position
+    CaptureStarters m_starters;             // last: a start under way sets m_stream
 };
 
 }  // namespace sablewick

@@ -1,7 +1,5 @@
 #include "recording/ProvisionalSidecar.h"
 
-#include "platform/ThreadName.h"
-
 #include <QFile>
 
 #include <utility>
@@ -10,29 +8,23 @@ namespace sablewick {
 
 ProvisionalSidecar::ProvisionalSidecar(QString path)
     : m_path(std::move(path))
-    , m_thread([this] { run(); })
 {
+    m_thread.start("sidecar copy", [this] { run(); });
 }
 
 ProvisionalSidecar::~ProvisionalSidecar() { stop(); }
 
 void ProvisionalSidecar::submit(FocusSidecar sidecar)
 {
-    {
-        auto shared = m_shared.lock();
-        if (shared->stop)
-            return;
-        shared->pending = std::move(sidecar);
-    }
-    m_changed.notify_one();
+    if (m_thread.stopRequested())
+        return;
+    m_shared.lock()->pending = std::move(sidecar);
+    m_thread.wake();
 }
 
 void ProvisionalSidecar::stop()
 {
-    m_shared.lock()->stop = true;
-    m_changed.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.stop();
 }
 
 void ProvisionalSidecar::discard()
@@ -44,15 +36,15 @@ void ProvisionalSidecar::discard()
 
 void ProvisionalSidecar::run()
 {
-    nameCurrentThread("sidecar copy");
     while (true) {
-        std::optional<FocusSidecar> next;
-        {
-            auto shared = m_shared.lock();
-            shared.wait(m_changed, [](const Shared& s) { return s.stop || s.pending; });
-            if (!shared->pending)
+        // Read before the record: a record handed over before the stop is still written.
+        const bool stopping = m_thread.stopRequested();
+        std::optional<FocusSidecar> next = std::exchange(m_shared.lock()->pending, std::nullopt);
+        if (!next) {
+            if (stopping)
                 return;
-            next = std::exchange(shared->pending, std::nullopt);
+            m_thread.wait();
+            continue;
         }
         try {
             ProjectFile::writeSidecar(m_path, *next);

@@ -2,12 +2,11 @@
 
 #include "document/Project.h"
 #include "platform/Guarded.h"
+#include "platform/WorkerThread.h"
 
 #include <QString>
 
-#include <condition_variable>
 #include <optional>
-#include <thread>
 
 namespace sablewick {
 
@@ -34,13 +33,11 @@ private:
 
     struct Shared {
         std::optional<FocusSidecar> pending;
-        bool stop = false;
     };
 
     const QString m_path;
     Guarded<Shared> m_shared;
-    std::condition_variable m_changed;
-    std::thread m_thread;  // last: it starts once the rest is ready
+    WorkerThread m_thread;  // last: it goes first
 };
 
 }  // namespace sablewick

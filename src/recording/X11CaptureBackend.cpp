@@ -2,8 +2,6 @@
 
 #include "media/MediaError.h"
 #include "platform/MonotonicClock.h"
-#include "platform/ThreadName.h"
-#include "platform/WorkerThread.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/ScreenCaptureSession.h"
 
@@ -50,12 +48,7 @@ private:
 
 X11CaptureBackend::X11CaptureBackend() = default;
 
-X11CaptureBackend::~X11CaptureBackend()
-{
-    for (std::thread& starter : m_starters)
-        if (starter.joinable())
-            starter.join();
-}
+X11CaptureBackend::~X11CaptureBackend() = default;
 
 void X11CaptureBackend::setIgnoredKeys(std::vector<X11KeyChord> chords) { m_ignoredKeys = std::move(chords); }
 void X11CaptureBackend::setPreset(std::string preset) { m_preset = std::move(preset); }
@@ -118,16 +111,7 @@ void X11CaptureBackend::startCapture(const CaptureRequest& request, CaptureEvent
     ScreenRecordingSettings settings = screenRecordingSettings(request);
     settings.area = display->geometry;
     settings.preset = m_preset;
-    m_starters.emplace_back([settings, events, done] {
-        nameCurrentThread("rec starter");
-        std::shared_ptr<CaptureSession> session;
-        runCatchingAll([&] { session = startScreenCapture(settings, events); }, "The capture did not start.",
-                       [&](const std::string& reason) {
-                           done(CaptureStart{nullptr, CaptureError(QString::fromStdString(reason))});
-                       });
-        if (session)
-            done(CaptureStart{std::move(session), std::nullopt});
-    });
+    m_starters.start([settings, events] { return startScreenCapture(settings, events); }, std::move(done));
 }
 
 double X11CaptureBackend::now() { return monotonicSeconds(); }

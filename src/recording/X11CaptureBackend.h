@@ -4,10 +4,10 @@
 #include "platform/DisplayList.h"
 #include "platform/X11InputMonitor.h"
 #include "recording/CaptureBackend.h"
+#include "recording/CaptureStarters.h"
 
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<X11Pointer> m_pointer;
     std::vector<X11KeyChord> m_ignoredKeys;
     std::string m_preset;
-    std::vector<std::thread> m_starters;
+    CaptureStarters m_starters;
     // Made with the first input monitor: the accessibility bus is only followed once recording.
     std::unique_ptr<AtspiCaret> m_caret;
 };

@@ -74,10 +74,19 @@ uint32_t coverage256(double c)
     return uint32_t(std::lround(c * 256));
 }
 
+}  // namespace
+
+// Named, not anonymous: a member of a named class holds it.
+namespace composer_detail {
 // A rectangle of pixel space (y down).
 struct PixelRect {
     double x = 0, y = 0, w = 0, h = 0;
 };
+}  // namespace composer_detail
+
+namespace {
+
+using composer_detail::PixelRect;
 
 PixelRect toPixels(const LayoutRect& r, double spaceHeight)
 {

@@ -2,7 +2,7 @@
 
 #include "media/VideoFrameSource.h"
 #include "platform/ProcessorCount.h"
-#include "platform/ThreadName.h"
+#include "platform/WorkerThread.h"
 #include "rendering/ExportJob.h"
 #include "rendering/FrameComposer.h"
 #include "rendering/Yuv420Converter.h"
@@ -13,7 +13,6 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace sablewick {
@@ -83,12 +82,11 @@ void FramePipeline::run(std::int64_t count,
     const std::int64_t inFlightLimit = workerCount + 1;
     Shared shared;
     // Every thread started is stopped and joined however run() ends, also when starting a later
-    // one fails: a joinable std::thread that is destroyed ends the process.
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(workerCount) + 1);
+    // one fails.
+    std::deque<WorkerThread> threads;
     struct StopAndJoin {
         Shared& shared;
-        std::vector<std::thread>& threads;
+        std::deque<WorkerThread>& threads;
         ~StopAndJoin()
         {
             {
@@ -96,13 +94,12 @@ void FramePipeline::run(std::int64_t count,
                 shared.stop = true;
                 shared.changed.notify_all();
             }
-            for (std::thread& t : threads)
+            for (WorkerThread& t : threads)
                 t.join();
         }
     } stopAndJoin{shared, threads};
 
-    threads.emplace_back([&] {
-        nameCurrentThread("export-decode");
+    threads.emplace_back().start("export-decode", [&] {
         try {
             VideoFrameSourceOptions options;
             options.decoderThreads = decoderThreads();
@@ -134,8 +131,7 @@ void FramePipeline::run(std::int64_t count,
     });
 
     for (int w = 0; w < workerCount; ++w) {
-        threads.emplace_back([&] {
-            nameCurrentThread("export-compose");
+        threads.emplace_back().start("export-compose", [&] {
             try {
                 for (;;) {
                     std::pair<std::int64_t, DecodedPicture> work;

@@ -1,8 +1,8 @@
 #include "workspace/CanvasBackground.h"
 
+#include "platform/MainThread.h"
 #include "rendering/Background.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
@@ -76,21 +76,15 @@ void CanvasBackground::render()
     QThreadPool::globalInstance()->start([self, key, settings] {
         const QImage picture = Compositor::loadBackgroundPicture(settings);
         QImage image = Compositor::makeBackground(QSize(key->width, key->height), settings, picture, key->transparent);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [self, key, image = std::move(image)]() mutable {
-                // Superseded renderings are dropped whatever order they finish in; a failed one
-                // leaves the last picture.
-                if (!self || self->m_key != key || image.isNull())
-                    return;
-                self->m_preview = std::move(image);
-                self->update();
-                emit self->previewChanged();
-            },
-            Qt::QueuedConnection);
+        postToMain(self, [key, image = std::move(image)](CanvasBackground* owner) mutable {
+            // Superseded renderings are dropped whatever order they finish in; a failed one
+            // leaves the last picture.
+            if (!owner || owner->m_key != key || image.isNull())
+                return;
+            owner->m_preview = std::move(image);
+            owner->update();
+            emit owner->previewChanged();
+        });
     });
 }
 

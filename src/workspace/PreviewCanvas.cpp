@@ -3,11 +3,11 @@
 #include "editor/EditorDocument.h"
 #include "editor/EditorPlayback.h"
 #include "media/PlaybackInterfaces.h"
+#include "platform/MainThread.h"
 #include "rendering/Background.h"
 #include "rendering/Compositor.h"
 #include "rendering/FrameComposer.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
@@ -177,18 +177,13 @@ void PreviewCanvas::build()
         // Composing once here builds the card geometry for this movie size off the main thread.
         QImage first;
         composer->compose(source, movie, time, first);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [self, inputs, composer, first = std::move(first), source, movie, time, generation]() mutable {
-                if (!self)
-                    return;
-                self->arrived(inputs, std::move(composer), std::move(first), source, layoutSize(source, movie), time,
-                              generation);
-            },
-            Qt::QueuedConnection);
+        postToMain(self, [inputs, composer, first = std::move(first), source, movie, time, generation](
+                             PreviewCanvas* owner) mutable {
+            if (!owner)
+                return;
+            owner->arrived(inputs, std::move(composer), std::move(first), source, layoutSize(source, movie), time,
+                           generation);
+        });
     });
 }
 

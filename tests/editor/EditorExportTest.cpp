@@ -4,11 +4,14 @@
 #include "media/MediaProbe.h"
 #include "platform/ThreadPriority.h"
 #include "rendering/ExportJob.h"
+#include "rendering/ExporterError.h"
 
 #include <QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace sablewick::test {
 namespace {
@@ -195,6 +198,36 @@ TEST_F(EditorExportTest, AFailureIsReportedAndTheNextRunStartsClean)
     EXPECT_FALSE(model().exporter().isExporting());
 }
 
+struct NotAnException {};
+
+// The export runs on a thread of its own: whatever the pipeline throws there is the export's
+// failure, reported like any other, and the process goes on.
+TEST(EditorExportThrowingTest, WhatThePipelineThrowsIsTheExportsFailure)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        QString notice;
+    } cases[] = {
+        {"std exception", [] { throw std::runtime_error("the disk went away"); }, "Export failed: the disk went away"},
+        {"anything else", [] { throw NotAnException{}; }, "Export failed: The export stopped unexpectedly."},
+    };
+    for (const auto& c : cases) {
+        EditorBench bench;
+        bench.services.exportRunner = [&](const ExportRequest&, const std::function<void(double)>&) -> ExportOutcome {
+            c.fault();
+            return {ExportOutcome::Status::finished, {}};
+        };
+        ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+        bool ended = false;
+        bench.model().exporter().export_(QUrl::fromLocalFile(bench.path("Demo.mp4")), ExportOptions{},
+                                         [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended; })) << c.name;
+        EXPECT_EQ(bench.model().notice(), c.notice) << c.name;
+        EXPECT_FALSE(bench.model().exporter().isExporting()) << c.name;
+    }
+}
+
 TEST(EditorExportWithoutPipelineTest, NoPipelineAndNoMovieAreHandled)
 {
     EditorBench bench;
@@ -265,6 +298,25 @@ TEST_F(EditorRealExportTest, ACancelledExportLeavesNothingBehind)
     EXPECT_EQ(bench.model().notice(), QStringLiteral("Export cancelled."));
     EXPECT_FALSE(bench.model().exporter().exportURL().has_value());
     EXPECT_TRUE(QDir(bench.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A part of the real pipeline that throws what is no std::exception (here the progress report,
+// called inside the pipeline) fails the export with the pipeline's own notice.
+TEST(EditorRealExportThrowingTest, WhatThePipelineThrowsIsAFailedWrite)
+{
+    EditorBench bench;
+    bench.services.exportRunner = [real = standardExportRunner()](const ExportRequest& request,
+                                                                  const std::function<void(double)>&) {
+        return real(request, [](double) { throw NotAnException{}; });
+    };
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    bench.model().focus().setTrimEnd(0.5);
+    bool ended = false;
+    bench.model().exporter().export_(QUrl::fromLocalFile(bench.path("Demo.mp4")),
+                                     ExportOptions{ExportFormat::mp4, ExportResolution::p720, 0}, [&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 120000));
+    EXPECT_EQ(bench.model().notice(), "Export failed: " + errorDescription(ExporterError::writeFailed));
+    EXPECT_FALSE(QFile::exists(bench.path("Demo.mp4")));
 }
 
 TEST_F(EditorRealExportTest, AnExportOntoItsSourceIsRefused)

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 
 namespace sablewick {
@@ -308,6 +311,36 @@ TEST(PlaybackMovieSoundTest, PlaysTheFramesThatBelongToTheMomentTheyAreHeard)
     std::fill(mix.begin(), mix.end(), 0.0f);
     sound.mixInto(mix.data(), 100, 70.1);
     EXPECT_EQ(mix[0], 0.0f);
+}
+
+// A source that fails once it is mixed, as a decoder's source whose buffer went bad would.
+class ThrowingSource : public AudioSource {
+public:
+    bool mixInto(float*, int, double) override
+    {
+        ++calls;
+        throw std::runtime_error("the sound went bad");
+    }
+    std::atomic<int> calls{0};
+};
+
+// The pacer's thread mixes the sources; one that throws stops the mixing, not the process, and
+// the clock goes on.
+TEST(PlaybackClockTest, ASourceThatThrowsStopsThePacerAndIsReported)
+{
+    QTemporaryDir dir;
+    test::ScopedEnvironment environment;
+    environment.set("PULSE_SERVER", ("unix:" + dir.filePath("no-such-socket")).toStdString());
+    auto output = AudioOutput::connect(30.0);
+    ASSERT_EQ(output->mode(), AudioOutput::Mode::systemClock);
+    EXPECT_TRUE(output->pacerError().isEmpty());
+    auto source = std::make_shared<ThrowingSource>();
+    output->addSource(source);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !output->pacerError().isEmpty(); }));
+    EXPECT_EQ(output->pacerError(), "the sound went bad");
+    EXPECT_EQ(source->calls.load(), 1);
+    const double before = output->now();
+    EXPECT_TRUE(test::processEventsUntil([&] { return output->now() > before; }));
 }
 
 TEST(PlaybackClockTest, WithoutAnAudioServerTheSystemClockDrivesPlayback)

@@ -238,7 +238,12 @@ TEST_F(PlaybackPulseTest, WhenTheServerGoesAwayPlaybackFollowsTheSystemClock)
     ASSERT_TRUE(server.waitForStarted(10000));
     test::ScopedEnvironment environment;
     environment.set("PULSE_SERVER", ("unix:" + socket).toStdString());
-    ASSERT_TRUE(test::processEventsUntil([&] { return QFile::exists(socket); }));
+    // The socket's file is there before the server listens on it: wait for an answer.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server"), "unix:" + socket, QStringLiteral("info")});
+        return pactl.waitForFinished() && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    }));
 
     auto output = AudioOutput::connect();
     ASSERT_EQ(output->mode(), AudioOutput::Mode::server) << output->serverError().toStdString();

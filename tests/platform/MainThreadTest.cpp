@@ -71,6 +71,23 @@ TEST(MainThreadTest, PostedWorkRunsOnTheMainThreadOrIsDroppedWithItsReceiver)
     }
 }
 
+// Work without a receiver (a queue whose state keeps itself alive) runs on the main thread too.
+TEST(MainThreadTest, WorkWithoutAReceiverRunsOnTheMainThread)
+{
+    bool ran = false;
+    bool onMain = false;
+    std::thread([&] {
+        postToMain([&] {
+            ran = true;
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+    }).join();
+    EXPECT_FALSE(ran) << "it waits for the main thread's event loop";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(onMain);
+}
+
 TEST(MainThreadTest, PublishAnnouncesOnlyAChange)
 {
     std::optional<std::string> field;

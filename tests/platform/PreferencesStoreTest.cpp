@@ -13,8 +13,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <new>
+#include <string>
 
+#include "platform/AtomicFile.h"
 #include "platform/NumericLocale.h"
 
 namespace sablewick {
@@ -196,6 +200,43 @@ TEST(PreferencesStoreTest, FailedWriteIsReportedByFlush)
     store.setValue("k", 1);
     EXPECT_FALSE(store.flush());
     EXPECT_FALSE(store.lastWriteError().isEmpty());
+}
+
+struct NotAnException {};
+
+// A write that throws, whatever it throws, is a failed write: the writer reports it and carries
+// on, and the process goes on too.
+TEST(PreferencesStoreTest, AWriteThatThrowsIsAFailedWriteAndTheNextOneLands)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        QString reason;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
+        {"not an exception", [] { throw NotAnException{}; }, "The preferences could not be written."},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        int calls = 0;
+        FilePreferencesStore store(path, std::chrono::hours(1), [&](const std::string& to, const std::string& text) {
+            if (++calls == 1)
+                c.fault();
+            return writeFileAtomically(to, text);
+        });
+        store.setValue("first", 1);
+        EXPECT_FALSE(store.flush()) << c.name;
+        EXPECT_EQ(store.lastWriteError(), c.reason) << c.name;
+        EXPECT_FALSE(QFile::exists(path)) << c.name;
+
+        store.setValue("second", 2);
+        EXPECT_TRUE(store.flush()) << c.name;
+        EXPECT_EQ(store.writeCount(), 2) << c.name;
+        const FilePreferencesStore reread(path);
+        EXPECT_EQ(reread.value("first").toLongLong(), 1) << c.name;
+        EXPECT_EQ(reread.value("second").toLongLong(), 2) << c.name;
+    }
 }
 
 TEST(PreferencesStoreTest, MalformedShapesAreUnreadable)

@@ -1,0 +1,221 @@
+#include "platform/WorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sablewick {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The names of this process's threads, as `top -H` shows them.
+std::vector<std::string> threadNames()
+{
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A latch the test and a worker meet at.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void await()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+};
+
+TEST(WorkerThreadTest, RunsTheBodyUnderItsNameUntilStopped)
+{
+    WorkerThread worker;
+    Gate named;
+    worker.start("worker probe", [&] {
+        named.release();
+        while (worker.wait()) {
+        }
+    });
+    EXPECT_TRUE(worker.started());
+    named.await();
+    const std::vector<std::string> names = threadNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "worker probe"), names.end());
+    worker.stop();
+    EXPECT_FALSE(worker.started());
+    EXPECT_FALSE(worker.failure());
+    const std::vector<std::string> after = threadNames();
+    EXPECT_EQ(std::find(after.begin(), after.end(), "worker probe"), after.end());
+}
+
+// A wake that comes while the body is busy elsewhere is kept for its next wait, so handing work
+// over never depends on where the body is.
+TEST(WorkerThreadTest, AWakeIsKeptUntilTheNextWait)
+{
+    WorkerThread worker;
+    Gate woken;
+    Gate waiting;
+    std::atomic<int> wakes{0};
+    worker.start("wake probe", [&] {
+        woken.await();  // the wake below happens before this first wait
+        while (worker.wait()) {
+            ++wakes;
+            waiting.release();
+        }
+    });
+    worker.wake();
+    woken.release();
+    waiting.await();
+    worker.stop();
+    EXPECT_EQ(wakes.load(), 1);
+}
+
+TEST(WorkerThreadTest, AStopEndsATimedWaitAtOnce)
+{
+    WorkerThread worker;
+    std::atomic<bool> returned{false};
+    std::atomic<bool> answer{true};
+    Gate running;
+    worker.start("timed probe", [&] {
+        running.release();
+        answer = worker.waitFor(std::chrono::hours(1));
+        returned = true;
+    });
+    running.await();
+    worker.requestStop();
+    worker.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(answer.load());
+}
+
+TEST(WorkerThreadTest, ATimedWaitEndsAtItsDeadline)
+{
+    WorkerThread worker;
+    std::atomic<bool> answer{false};
+    worker.start("deadline probe", [&] { answer = worker.waitUntil(WorkerThread::Clock::now() + 20ms); });
+    worker.join();
+    EXPECT_TRUE(answer.load());
+}
+
+struct NotAnException {
+    int code = 7;
+};
+
+// Whatever the body throws ends the worker, not the process, and is reported as its failure.
+TEST(WorkerThreadTest, ABodyThatThrowsIsTheWorkersFailure)
+{
+    const struct {
+        const char* name;
+        std::function<void()> body;
+        std::string reason;
+    } cases[] = {
+        {"std exception", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+        {"anything else", [] { throw NotAnException{}; }, "The probe failed."},
+        {"an integer", [] { throw 42; }, "The probe failed."},
+    };
+    for (const auto& c : cases) {
+        WorkerThread worker;
+        std::string told;
+        std::thread::id toldOn;
+        worker.start(c.name, c.body,
+                     [&](const std::string& reason) {
+                         told = reason;
+                         toldOn = std::this_thread::get_id();
+                     },
+                     "The probe failed.");
+        worker.join();
+        EXPECT_EQ(worker.failure(), c.reason) << c.name;
+        EXPECT_EQ(told, c.reason) << c.name;
+        EXPECT_NE(toldOn, std::this_thread::get_id()) << c.name;
+    }
+}
+
+TEST(WorkerThreadTest, StartsAfreshOnceJoined)
+{
+    WorkerThread worker;
+    worker.start("first run", [] { throw std::runtime_error("first"); });
+    worker.join();
+    EXPECT_EQ(worker.failure(), "first");
+    std::atomic<bool> stopSeen{true};
+    worker.requestStop();
+    worker.start("second run", [&] { stopSeen = worker.stopRequested(); });
+    worker.join();
+    EXPECT_FALSE(stopSeen.load());
+    EXPECT_FALSE(worker.failure());
+}
+
+// A body may hold what owns its worker: it is freed on the worker's thread as the body ends, so
+// the owner goes once the last holder lets go, and nothing is left behind.
+TEST(WorkerThreadTest, TheBodyIsFreedWhenItEnds)
+{
+    struct Owner {
+        WorkerThread worker;
+    };
+    auto owner = std::make_shared<Owner>();
+    const std::weak_ptr<Owner> watch = owner;
+    owner->worker.start("holder probe", [held = owner] { (void)held; });
+    owner->worker.join();
+    owner.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(WorkerThreadTest, ADetachedBodyRunsOnAndAFreshStartIsItsOwn)
+{
+    Gate release;
+    Gate ended;
+    {
+        WorkerThread worker;
+        worker.start("detached probe", [&] {
+            release.await();
+            ended.release();
+        });
+        worker.detach();
+        EXPECT_FALSE(worker.started());
+    }  // the worker goes without waiting for its body
+    release.release();
+    ended.await();
+}
+
+TEST(WorkerThreadTest, TheDestructorStopsAndJoins)
+{
+    std::atomic<bool> ended{false};
+    {
+        WorkerThread worker;
+        worker.start("ending probe", [&] {
+            while (worker.wait()) {
+            }
+            ended = true;
+        });
+    }
+    EXPECT_TRUE(ended.load());
+}
+
+}  // namespace
+}  // namespace sablewick
