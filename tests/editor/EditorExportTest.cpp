@@ -5,6 +5,7 @@
 #include "platform/ThreadPriority.h"
 #include "rendering/ExportJob.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <condition_variable>
@@ -265,6 +266,20 @@ TEST_F(EditorRealExportTest, ACancelledExportLeavesNothingBehind)
     EXPECT_EQ(bench.model().notice(), QStringLiteral("Export cancelled."));
     EXPECT_FALSE(bench.model().exporter().exportURL().has_value());
     EXPECT_TRUE(QDir(bench.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(EditorRealExportTest, AnExportIntoAFolderThatCannotBeWrittenSaysWhichAndWhy)
+{
+    // A regular file stands where the folder should be: no one, not even the superuser, can
+    // write into it.
+    const QString notAFolder = bench.path("notes.txt");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(run(QUrl::fromLocalFile(notAFolder + "/Demo.mp4"), false));
+    EXPECT_EQ(bench.model().notice(),
+              QStringLiteral("Export failed: Could not write to the folder “%1”: Not a directory.").arg(notAFolder));
+    EXPECT_FALSE(bench.model().exporter().exportURL().has_value());
 }
 
 TEST_F(EditorRealExportTest, AnExportOntoItsSourceIsRefused)
