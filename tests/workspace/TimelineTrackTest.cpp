@@ -391,6 +391,9 @@ TEST_F(TimelineTrackTest, EveryZoomOfAnOverlappingStackTakesClicksAndDrags)
     stack[2].zoomDuration = 0.05;  // a 10-point sliver inside the others
     editor().document().setEvents(stack);
     editor().document().flushPendingEdits();
+    // Developers can look at the stack: SABLEWICK_GRAB_DIR=/tmp/grabs ctest -R OverlappingStack
+    if (const QString folder = qEnvironmentVariable("SABLEWICK_GRAB_DIR"); !folder.isEmpty())
+        track->grab().save(folder + "/timeline-stacked-zooms.png");
     for (const FocusPoint& zoom : stack) {
         SCOPED_TRACE(testing::Message() << "the zoom at " << zoom.time << " s for " << *zoom.zoomDuration << " s");
         const QRectF body = areaOf(zoom.id, TimelineTrack::Element::Kind::segmentBody);
