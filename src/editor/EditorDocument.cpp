@@ -259,8 +259,13 @@ void EditorDocument::restoreEdit(const Edit& edit)
 void EditorDocument::settleRestoredEdit()
 {
     m_playback.configureMusicPreview();
-    m_playback.seek(std::max(m_settings.trimStart, std::min(m_settings.trimEnd, m_playback.currentTime())));
+    seekIntoTrim();
     backUp();
+}
+
+void EditorDocument::seekIntoTrim()
+{
+    m_playback.seek(std::max(m_settings.trimStart, std::min(m_settings.trimEnd, m_playback.currentTime())));
 }
 
 void EditorDocument::publishHistory()
@@ -559,6 +564,8 @@ void EditorDocument::restoreProject(const QUrl& file, const FocusProject& projec
         rememberProject(*m_projectURL);
     backUp();
     m_playback.configureMusicPreview();
+    // The movie opened at its start; the edit begins at its trim.
+    seekIntoTrim();
     resetComposition();
     if (generation == m_openGeneration)
         m_notice.set(QStringLiteral("Opened ") + file.fileName());

@@ -156,6 +156,8 @@ private:
     void restoreEdit(const Edit& edit);
     // After an undo or redo: the previews follow the restored edit and it is backed up.
     void settleRestoredEdit();
+    // Moves the playhead into the trim range, to its nearer end when it lies outside.
+    void seekIntoTrim();
     void publishHistory();
     // Backs up the open edit on a worker.
     void backUp();

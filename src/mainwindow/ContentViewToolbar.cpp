@@ -257,7 +257,7 @@ void ContentView::refreshShortcuts()
     in.canRedo = m_editor.document().canRedo();
     in.hasSelection = m_state.selectedPoint().has_value();
     for (auto& [command, hidden] : m_hidden) {
-        hidden->setShortcut(commandShortcut(m_preferences, shortcutAction(command)));
+        hidden->setShortcuts(commandKeys(commandShortcut(m_preferences, shortcutAction(command))));
         hidden->setEnabled(sablewick::isEnabled(command, in));
     }
     action(QStringLiteral("cancelPlacement"))->setEnabled(m_state.isPlacingFocus());

@@ -7,6 +7,7 @@
 #include "components/StudioSegments.h"
 #include "components/StudioSlider.h"
 #include "mainwindow/ExportSheetText.h"
+#include "workspace/TimelineText.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -268,7 +269,8 @@ void ExportSheet::refresh()
     m_quality->refresh();
 
     m_durationMetric->setVisible(m_duration > 0);
-    m_durationMetric->setValue(ExportSheetText::durationLabel(m_duration));
+    // The trim's length as the timeline reads it under the trim.
+    m_durationMetric->setValue(TimelineText::time(m_duration));
     m_frameRateMetric->setValue(ExportSheetText::frameRate(options));
     m_estimateMetric->setVisible(m_duration > 0 && !gif);
     m_estimateMetric->setValue(ExportSheetText::estimatedSize(options, output, m_duration));

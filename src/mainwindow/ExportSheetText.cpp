@@ -6,13 +6,6 @@
 
 namespace sablewick::ExportSheetText {
 
-QString durationLabel(double duration)
-{
-    const double seconds = std::isnan(duration) ? 0.0 : std::max(duration, 0.0);
-    const auto n = static_cast<std::int64_t>(std::ceil(std::min(seconds, 1e15)));
-    return QStringLiteral("%1:%2").arg(n / 60).arg(n % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString frameRate(const ExportOptions& options)
 {
     const int fps = options.format == ExportFormat::gif ? options.gifFrameRate() : exportFrameRate;

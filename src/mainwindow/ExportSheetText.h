@@ -11,8 +11,6 @@ namespace sablewick {
 // shows is what is written.
 namespace ExportSheetText {
 
-// "1:02" for 61.2 s: whole seconds rounded up.
-QString durationLabel(double duration);
 // "12 fps" for a GIF, "60 fps" for movies.
 QString frameRate(const ExportOptions& options);
 // "Smaller file", "Balanced" or "Higher quality" for the clamped quality.

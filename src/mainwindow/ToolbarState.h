@@ -4,6 +4,8 @@
 #include "mainwindow/MainWindowSession.h"
 #include "preferences/StudioShortcutAction.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -58,6 +60,9 @@ struct HiddenCommandInputs {
 
 QString title(HiddenCommand command);
 StudioShortcutAction shortcutAction(HiddenCommand command);
+// The keys that run a command bound to `binding`: a command that deletes with Ctrl+Backspace
+// deletes with Delete as well, as Linux programs do.
+QList<QKeySequence> commandKeys(const QKeySequence& binding);
 bool isEnabled(HiddenCommand command, const HiddenCommandInputs& inputs);
 
 }  // namespace sablewick

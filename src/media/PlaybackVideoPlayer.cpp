@@ -189,6 +189,7 @@ void PlaybackVideoPlayer::seek(double seconds)
         return;
     m_position = std::clamp(seconds, 0.0, m_duration);
     m_waitingSerial = ++m_serial;
+    m_seekSize = m_requestedSize;
     m_timer->stop();
     if (m_sound)
         m_sound->stop();
@@ -249,6 +250,12 @@ void PlaybackVideoPlayer::seekFinished(std::uint64_t serial)
     if (m_playing) {
         startClockAt(m_position);
         tick();
+    } else if (m_seekSize != m_requestedSize
+               && m_frame.size() != VideoFrameSource::outputSizeFor(m_requestedSize, m_frameSize)) {
+        // Another size was asked for while this frame was being decoded (a view laid out as
+        // the movie opened): the still picture is decoded again at that size, or it would stay
+        // at the old one until something else moves the playhead.
+        seek(m_position);
     }
 }
 

@@ -88,6 +88,7 @@ private:
     std::uint64_t m_waitingSerial = 0;
     float m_volume = 1;
     QSize m_requestedSize;
+    QSize m_seekSize;  // m_requestedSize when the newest seek was asked for
     QImage m_frame;
     double m_frameTime = -1;
 };

@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace sablewick::Exporter {
 namespace {
@@ -79,6 +81,9 @@ private:
     case MediaErrorKind::decodeFailed:
         throw ExporterFailure(ExporterError::readerUnavailable);
     case MediaErrorKind::cannotCreateFile:
+        // The file is made in the destination's folder: what the user can mend is the folder.
+        throw ExporterFailure::folderNotWritable(QFileInfo(QString::fromStdString(error.path())).absolutePath(),
+                                                 QString::fromStdString(error.detail()));
     case MediaErrorKind::writeFailed:
     case MediaErrorKind::diskFull:
     case MediaErrorKind::invalidArgument:
@@ -351,7 +356,8 @@ void export_(const Scene& scene, const QString& destination, const ExportOptions
     job.throwIfCancelled();
     protectSource(source, destination);
     if (std::rename(temporary.toStdString().c_str(), destination.toStdString().c_str()) != 0)
-        throw ExporterFailure(ExporterError::writeFailed);
+        throw ExporterFailure::folderNotWritable(QFileInfo(destination).absolutePath(),
+                                                 QString::fromStdString(std::error_code(errno, std::generic_category()).message()));
     progress(1.0);
 }
 

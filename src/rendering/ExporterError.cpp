@@ -25,8 +25,19 @@ QString errorDescription(ExporterError error)
 }
 
 ExporterFailure::ExporterFailure(ExporterError error)
-    : std::runtime_error(errorDescription(error).toStdString()), m_error(error)
+    : ExporterFailure(error, errorDescription(error))
 {
+}
+
+ExporterFailure::ExporterFailure(ExporterError error, const QString& description)
+    : std::runtime_error(description.toStdString()), m_error(error)
+{
+}
+
+ExporterFailure ExporterFailure::folderNotWritable(const QString& folder, const QString& reason)
+{
+    return ExporterFailure(ExporterError::writeFailed,
+                           QStringLiteral("Could not write to the folder “%1”: %2.").arg(folder, reason));
 }
 
 }  // namespace sablewick

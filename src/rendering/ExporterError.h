@@ -24,9 +24,13 @@ QString errorDescription(ExporterError error);
 class ExporterFailure : public std::runtime_error {
 public:
     explicit ExporterFailure(ExporterError error);
+    // A failure told in words of its own in place of the fixed message.
+    ExporterFailure(ExporterError error, const QString& description);
+    // The destination's folder would not take the file: `reason` is the system's own words.
+    static ExporterFailure folderNotWritable(const QString& folder, const QString& reason);
 
     ExporterError error() const { return m_error; }
-    QString description() const { return errorDescription(m_error); }
+    QString description() const { return QString::fromUtf8(what()); }
 
 private:
     ExporterError m_error;

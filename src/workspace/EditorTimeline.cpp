@@ -12,6 +12,7 @@
 #include "workspace/TimelineText.h"
 #include "workspace/TimelineTrack.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontDatabase>
@@ -111,14 +112,14 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     m_duration->setFont(timeFont);
     timesRow->addWidget(m_current);
     timesRow->addWidget(m_duration);
-    auto* loop = new StudioIconToggle(QStringLiteral("Loop playback"), QStringLiteral("repeat"),
-                                      {[this] { return m_editor.playback().loopPlayback(); },
-                                       [this](const bool& on) { m_editor.playback().setLoopPlayback(on); }},
-                                      StudioControlSize::regular, m_playback);
+    m_loop = new StudioIconToggle(QStringLiteral("Loop playback"), QStringLiteral("repeat"),
+                                  {[this] { return m_editor.playback().loopPlayback(); },
+                                   [this](const bool& on) { m_editor.playback().setLoopPlayback(on); }},
+                                  StudioControlSize::regular, m_playback);
     playback->addWidget(goStart);
     playback->addWidget(m_play);
     playback->addWidget(times);
-    playback->addWidget(loop);
+    playback->addWidget(m_loop);
 
     auto* addZoom = new StudioButton(QStringLiteral("Add zoom"), QStringLiteral("plus.magnifyingglass"),
                                      StudioButtonVariant::secondary, StudioControlSize::regular, this);
@@ -217,6 +218,15 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     for (auto signal :
          {&EditorPlayback::currentTimeChanged, &EditorPlayback::isPlayingChanged, &EditorPlayback::loopPlaybackChanged})
         connect(&editor.playback(), signal, this, &EditorTimeline::refresh);
+    // The toggle reads the flag only when it paints: whatever else changes the flag (the key,
+    // a restored edit) must have it painted again, and tell assistive tools.
+    connect(&editor.playback(), &EditorPlayback::loopPlaybackChanged, m_loop, [this] {
+        m_loop->update();
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(m_loop, changed);
+        QAccessible::updateAccessibility(&event);
+    });
     m_stripBox->installEventFilter(this);
     refresh();
     arrange(true);
@@ -305,9 +315,7 @@ void EditorTimeline::refreshShortcuts()
     m_loopShortcut->setKey(shortcutFor(m_preferences, StudioShortcutAction::loop));
     m_addZoomShortcut->setKey(shortcutFor(m_preferences, StudioShortcutAction::addZoom));
     m_addZoom->setToolTip(m_preferences.help(QStringLiteral("Add zoom"), StudioShortcutAction::addZoom));
-    for (QObject* child : m_playback->children())
-        if (auto* toggle = qobject_cast<StudioIconToggle*>(child))
-            toggle->setToolTip(m_preferences.help(QStringLiteral("Loop playback"), StudioShortcutAction::loop));
+    m_loop->setToolTip(m_preferences.help(QStringLiteral("Loop playback"), StudioShortcutAction::loop));
     m_play->setToolTip(m_preferences.help(QStringLiteral("Play / pause"), StudioShortcutAction::playback));
 }
 

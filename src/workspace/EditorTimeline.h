@@ -17,6 +17,7 @@ namespace sablewick {
 class AppPreferences;
 class EditorModel;
 class StudioIconButton;
+class StudioIconToggle;
 class StudioLabel;
 class StudioTextField;
 class TimelineTrack;
@@ -63,6 +64,7 @@ private:
 
     QWidget* m_playback = nullptr;
     StudioIconButton* m_play = nullptr;
+    StudioIconToggle* m_loop = nullptr;
     StudioLabel* m_current = nullptr;
     StudioLabel* m_duration = nullptr;
     QWidget* m_addZoom = nullptr;

@@ -56,6 +56,17 @@ QString hint(int zoomCount)
 
 QString segmentCaption(double strength) { return QString::asprintf("Zoom %.0f%%", 100 * strength); }
 
+FittedCaption fitSegmentCaption(double strength, double width, double symbolWidth,
+                                const std::function<double(const QString&)>& measure)
+{
+    const QString amount = QString::asprintf("%.0f%%", 100 * strength);
+    for (const FittedCaption& candidate :
+         {FittedCaption{segmentCaption(strength), true}, FittedCaption{amount, true}, FittedCaption{amount, false}})
+        if ((candidate.symbol ? symbolWidth : 0) + measure(candidate.text) <= width)
+            return candidate;
+    return {};
+}
+
 QString segmentLabel(const QString& kindName, double start, double length)
 {
     QString kind = kindName;

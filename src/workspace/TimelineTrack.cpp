@@ -165,6 +165,7 @@ void TimelineTrack::paintEvent(QPaintEvent*)
     const std::vector<TrackLayout::Segment> all = segments();
     const bool holding = m_active == TrackLayout::Part::segmentBody || m_active == TrackLayout::Part::segmentGrip;
     std::optional<size_t> held;
+    const std::vector<TrackLayout::SegmentPlace> places = track.segmentPlaces(all);
     const std::vector<QRectF> captions = track.captionAreas(all);
     OverKey over{size(), ratio, colors.accent, settings.zoomStrength, {}};
     over.segments.reserve(all.size());
@@ -174,7 +175,7 @@ void TimelineTrack::paintEvent(QPaintEvent*)
             held = i;
             continue;
         }
-        over.segments.push_back({all[i].start, all[i].length, all[i].selected, point.zoomStrength, captions[i]});
+        over.segments.push_back({places[i].body, all[i].selected, point.zoomStrength, captions[i]});
     }
     if (!m_over || m_over->key != over) {
         QImage image = newLayer();
@@ -184,7 +185,7 @@ void TimelineTrack::paintEvent(QPaintEvent*)
         for (int pass = 0; pass < 2; ++pass)
             for (size_t i = 0; i < all.size(); ++i)
                 if (i != held && all[i].selected == (pass == 1))
-                    paintSegment(p, track, colors, i, all[i], captions[i], false);
+                    paintSegment(p, colors, i, all[i], places[i], captions[i], false);
         p.end();
         m_over = Layer<OverKey>{std::move(over), std::move(image)};
     }
@@ -204,7 +205,8 @@ void TimelineTrack::paintEvent(QPaintEvent*)
     // exactly as it will once the gesture ends and the segment joins the picture.
     QImage top = m_over->image.copy();
     QPainter q(&top);
-    paintSegment(q, track, colors, *held, all[*held], captions[*held], m_active == TrackLayout::Part::segmentBody);
+    paintSegment(q, colors, *held, all[*held], places[*held], captions[*held],
+                 m_active == TrackLayout::Part::segmentBody);
     q.end();
     p.drawImage(QPointF(0, 0), top);
 }
@@ -278,35 +280,41 @@ void TimelineTrack::paintUnder(QPainter& p, const TrackLayout& track, const Stud
     }
 }
 
-void TimelineTrack::paintSegment(QPainter& p, const TrackLayout& track, const StudioColors& colors, size_t index,
-                                 const TrackLayout::Segment& segment, const QRectF& caption, bool pressed) const
+void TimelineTrack::paintSegment(QPainter& p, const StudioColors& colors, size_t index,
+                                 const TrackLayout::Segment& segment, const TrackLayout::SegmentPlace& place,
+                                 const QRectF& caption, bool pressed) const
 {
     const FocusPoint& point = m_editor.document().events()[index];
-    const TrackLayout::SegmentPlace place = track.segment(segment);
+    // A stacked segment is a thinner bar: its corners round less.
+    const double radius = std::min(6.0, place.body.height() / 2);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(pressed ? 0.78 : 1.0);
     const double stroke = segment.selected ? 2 : 1;
-    fillRounded(p, place.body, 6, withAlpha(colors.accent, segment.selected ? 0.25 : 0.12));
+    fillRounded(p, place.body, radius, withAlpha(colors.accent, segment.selected ? 0.25 : 0.12));
     p.setPen(QPen(colors.accent, stroke));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(place.body, 6, 6);
+    p.drawRoundedRect(place.body, radius, radius);
     if (!caption.isEmpty()) {
-        const QPixmap symbol =
-            studioSymbolPixmap(QStringLiteral("plus.magnifyingglass"), 12, colors.accent, devicePixelRatioF());
+        // The lone row's 11-point text, smaller in a row of a stack.
+        const QFont captionFont = studioFont(std::min(11, int(caption.height())), QFont::Medium);
+        const QFontMetricsF metrics(captionFont);
+        constexpr int symbolSize = 12;
+        constexpr double symbolAdvance = 16;
+        const TimelineText::FittedCaption fitted = TimelineText::fitSegmentCaption(
+            point.zoomStrength.value_or(m_editor.document().settings().zoomStrength), caption.width(), symbolAdvance,
+            [&](const QString& text) { return metrics.horizontalAdvance(text); });
         double x = caption.left();
-        if (!symbol.isNull()) {
-            p.drawPixmap(QPointF(x, caption.center().y() - 6), symbol);
-            x += 16;
+        if (fitted.symbol) {
+            const QPixmap symbol =
+                studioSymbolPixmap(QStringLiteral("plus.magnifyingglass"), symbolSize, colors.accent, devicePixelRatioF());
+            p.drawPixmap(QPointF(x, caption.center().y() - symbolSize / 2.0), symbol);
+            x += symbolAdvance;
         }
-        const QFont captionFont = studioFont(11, QFont::Medium);
         p.setFont(captionFont);
         p.setPen(colors.accent);
-        const QRectF text(x, caption.top(), std::max(caption.right() - x, 0.0), caption.height());
-        const QString title =
-            TimelineText::segmentCaption(point.zoomStrength.value_or(m_editor.document().settings().zoomStrength));
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(captionFont).elidedText(title, Qt::ElideRight, text.width()));
+        p.drawText(QRectF(x, caption.top(), std::max(caption.right() - x, 0.0), caption.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, fitted.text);
     }
     p.setOpacity(1.0);
     p.setPen(Qt::NoPen);
@@ -385,9 +393,10 @@ std::vector<TimelineTrack::Element> TimelineTrack::elements() const
         {Element::Kind::playhead, {}, QStringLiteral("Playhead"), track.playhead(m_editor.playback().currentTime())},
     };
     const std::vector<TrackLayout::Segment> all = segments();
+    const std::vector<TrackLayout::SegmentPlace> places = track.segmentPlaces(all);
     for (size_t i = 0; i < all.size(); ++i) {
         const FocusPoint& point = m_editor.document().events()[i];
-        const TrackLayout::SegmentPlace place = track.segment(all[i]);
+        const TrackLayout::SegmentPlace& place = places[i];
         const QString kind = QString::fromUtf8(storedValue(point.kind).data(), qsizetype(storedValue(point.kind).size()));
         result.push_back({Element::Kind::segmentBody, point.id,
                           TimelineText::segmentLabel(kind, point.time, all[i].length), place.body});

@@ -88,8 +88,8 @@ private:
     void finishGesture(bool ended);
     QImage newLayer() const;
     void paintUnder(QPainter& p, const TrackLayout& track, const StudioColors& colors) const;
-    void paintSegment(QPainter& p, const TrackLayout& track, const StudioColors& colors, size_t index,
-                      const TrackLayout::Segment& segment, const QRectF& caption, bool pressed) const;
+    void paintSegment(QPainter& p, const StudioColors& colors, size_t index, const TrackLayout::Segment& segment,
+                      const TrackLayout::SegmentPlace& place, const QRectF& caption, bool pressed) const;
 
     // What the picture under the playhead shows: the ruler, the lanes, the filmstrip and the trim.
     struct UnderKey {
@@ -103,8 +103,7 @@ private:
         bool operator==(const UnderKey&) const;
     };
     struct SegmentLook {
-        double start = 0;
-        double length = 0;
+        QRectF body;  // where stacking put it, which other segments decide
         bool selected = false;
         std::optional<double> strength;
         QRectF caption;

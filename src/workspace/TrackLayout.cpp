@@ -10,6 +10,14 @@ namespace sablewick {
 namespace {
 
 constexpr double laneCentreY = 104;
+// How far a segment's grip reaches past its end: half the grip's width.
+constexpr double gripReach = 11;
+// Stacked segments share the lane's height less 2 points at its top and bottom, a point apart.
+constexpr double rowsTop = 87.5;
+constexpr double rowsBottom = 120.5;
+constexpr double rowGap = 1;
+// The least row height that still takes a caption in a smaller font.
+constexpr double captionRowHeight = 9;
 constexpr double stripCentreY = 53;
 constexpr double playheadCentreY = 69;
 
@@ -59,10 +67,49 @@ TrackLayout::SegmentPlace TrackLayout::segment(const Segment& segment) const
     const double x0 = x(segment.start);
     SegmentPlace place;
     place.body = centred(x0 + w / 2, laneCentreY, w, 29);
-    place.grip = centred(x0 + w, laneCentreY, 22, 35);
+    place.grip = centred(x0 + w, laneCentreY, 2 * gripReach, 35);
+    place.grip.setLeft(std::max(place.grip.left(), x0 + w / 2));
     place.gripMark = centred(x0 + w, laneCentreY, 5, 19);
     place.showsCaption = w > 58;
     return place;
+}
+
+std::vector<TrackLayout::SegmentPlace> TrackLayout::segmentPlaces(const std::vector<Segment>& segments) const
+{
+    std::vector<SegmentPlace> places;
+    places.reserve(segments.size());
+    for (const Segment& s : segments)
+        places.push_back(segment(s));
+    std::vector<size_t> order(segments.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return places[a].body.left() < places[b].body.left(); });
+    // Where each row is taken up to: its last body and the reach of that body's grip.
+    std::vector<double> rowEnds;
+    for (size_t i : order) {
+        SegmentPlace& place = places[i];
+        const auto free = std::find_if(rowEnds.begin(), rowEnds.end(),
+                                       [&](double end) { return end <= place.body.left(); });
+        place.row = int(free - rowEnds.begin());
+        if (free == rowEnds.end())
+            rowEnds.push_back(0);
+        rowEnds[size_t(place.row)] = place.body.right() + gripReach;
+    }
+    if (rowEnds.size() <= 1)
+        return places;
+    const double rows = double(rowEnds.size());
+    const double h = (rowsBottom - rowsTop - (rows - 1) * rowGap) / rows;
+    for (SegmentPlace& place : places) {
+        const double top = rowsTop + place.row * (h + rowGap);
+        const double right = place.body.right();
+        const double gripLeft = std::max(right - gripReach, place.body.center().x());
+        place.body = QRectF(place.body.left(), top, place.body.width(), h);
+        place.grip = QRectF(gripLeft, top, right + gripReach - gripLeft, h);
+        place.gripMark = centred(right, top + h / 2, 5, std::clamp(h - 4, 3.0, 19.0));
+        place.showsCaption = place.showsCaption && h >= captionRowHeight;
+    }
+    return places;
 }
 
 std::vector<QRectF> TrackLayout::captionAreas(const std::vector<Segment>& segments) const
@@ -70,29 +117,14 @@ std::vector<QRectF> TrackLayout::captionAreas(const std::vector<Segment>& segmen
     // The icon and a few letters: a narrower caption would show only an ellipsis.
     constexpr double least = 30;
     std::vector<QRectF> areas(segments.size());
-    std::vector<SegmentPlace> places;
-    places.reserve(segments.size());
-    for (const Segment& s : segments)
-        places.push_back(segment(s));
-    // Along the lane, and among segments that begin together in drawing order (the selected one
-    // is drawn last), so that the next in this order is the one a caption must stop before.
-    std::vector<size_t> order(segments.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (places[a].body.left() != places[b].body.left())
-            return places[a].body.left() < places[b].body.left();
-        return !segments[a].selected && segments[b].selected;
-    });
-    for (size_t k = 0; k < order.size(); ++k) {
-        const SegmentPlace& place = places[order[k]];
-        if (!place.showsCaption)
+    const std::vector<SegmentPlace> places = segmentPlaces(segments);
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (!places[i].showsCaption)
             continue;
-        QRectF area = place.body.adjusted(7, 0, -4, 0);
-        if (k + 1 < order.size())
-            area.setRight(std::min(area.right(), places[order[k + 1]].body.left() - 4));
+        // Short of the grip's capsule on the right edge.
+        const QRectF area = places[i].body.adjusted(7, 0, -4, 0);
         if (area.width() >= least)
-            areas[order[k]] = area;
+            areas[i] = area;
     }
     return areas;
 }
@@ -171,9 +203,10 @@ TrackLayout::Hit TrackLayout::hitTest(QPointF point, double trimStart, double tr
     for (int i = int(segments.size()) - 1; i >= 0; --i)
         if (!segments[size_t(i)].selected)
             order.push_back(i);
+    const std::vector<SegmentPlace> places = segmentPlaces(segments);
     for (int i : order) {
         // Within one segment the grip is added after the body, so it lies on top.
-        const SegmentPlace place = segment(segments[size_t(i)]);
+        const SegmentPlace& place = places[size_t(i)];
         if (place.grip.contains(point))
             return {Part::segmentGrip, i};
         if (place.body.contains(point))

@@ -25,9 +25,10 @@ public:
 
     struct SegmentPlace {
         QRectF body;
-        QRectF grip;       // the 22 x 35 area that takes the pointer
+        QRectF grip;       // the area that takes the pointer: 22 x 35 for a lone row
         QRectF gripMark;   // the visible capsule
         bool showsCaption = false;
+        int row = 0;       // the lane's sub-row, 0 at the top
     };
 
     enum class Part { none, zoomLane, filmstrip, trimIn, trimOut, playhead, segmentBody, segmentGrip };
@@ -75,17 +76,25 @@ public:
     QRectF trimHandleMark(double time) const;   // the visible 7 x 41 bar
     QRectF playhead(double time) const;         // the 14 x 120 area that takes the pointer
     QRectF playheadLine(double time) const;     // the visible 2 x 103 capsule
+    // A segment alone in the lane. Its grip reaches 11 points past its end, and over at most the
+    // right half of its body, so that even a 10-point zoom keeps part of its body to be pressed.
     SegmentPlace segment(const Segment& segment) const;
-    // Where each segment's caption may draw, by index; empty where it shows none. A caption ends
-    // before the next segment along the lane begins, so that zooms lying over each other never
-    // draw text over text; of two that begin together, the one drawn in front keeps its caption.
+    // Where each of the edit's segments lies, by index. Zooms that would lie over one another,
+    // or so close that one's grip would cover the next, are stacked in sub-rows of the lane
+    // (taken in order of start, each in the first row that has room), so that every body and
+    // every grip stays in reach. Without such neighbours there is one row and each segment lies
+    // where segment() puts it.
+    std::vector<SegmentPlace> segmentPlaces(const std::vector<Segment>& segments) const;
+    // Where each segment's caption may draw, by index; empty where it shows none: the body less
+    // its padding, in a row tall enough for text. Segments of one row never overlap, so no
+    // caption runs under another segment.
     std::vector<QRectF> captionAreas(const std::vector<Segment>& segments) const;
     // Cells of the filmstrip for `count` thumbnails, laid 1 point apart and centred on the axis.
     std::vector<QRectF> filmstripCells(int count) const;
 
     // What a press at `point` takes: segments lie in front (the selected one first, then later
-    // ones before earlier ones), then the playhead, the trim-out and trim-in handles, the
-    // filmstrip and the zoom lane.
+    // ones before earlier ones; each one's grip over its body), then the playhead, the trim-out
+    // and trim-in handles, the filmstrip and the zoom lane.
     Hit hitTest(QPointF point, double trimStart, double trimEnd, double currentTime,
                 const std::vector<Segment>& segments) const;
 

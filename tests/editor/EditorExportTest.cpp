@@ -6,6 +6,7 @@
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <condition_variable>
@@ -317,6 +318,20 @@ TEST(EditorRealExportThrowingTest, WhatThePipelineThrowsIsAFailedWrite)
     ASSERT_TRUE(waitUntil([&] { return ended; }, 120000));
     EXPECT_EQ(bench.model().notice(), "Export failed: " + errorDescription(ExporterError::writeFailed));
     EXPECT_FALSE(QFile::exists(bench.path("Demo.mp4")));
+}
+
+TEST_F(EditorRealExportTest, AnExportIntoAFolderThatCannotBeWrittenSaysWhichAndWhy)
+{
+    // A regular file stands where the folder should be: no one, not even the superuser, can
+    // write into it.
+    const QString notAFolder = bench.path("notes.txt");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(run(QUrl::fromLocalFile(notAFolder + "/Demo.mp4"), false));
+    EXPECT_EQ(bench.model().notice(),
+              QStringLiteral("Export failed: Could not write to the folder “%1”: Not a directory.").arg(notAFolder));
+    EXPECT_FALSE(bench.model().exporter().exportURL().has_value());
 }
 
 TEST_F(EditorRealExportTest, AnExportOntoItsSourceIsRefused)

@@ -46,6 +46,49 @@ TEST_F(EditorJourney, PlayMovesThePlayheadWithinASecond)
         << "the time label stayed at zero";
 }
 
+TEST_F(EditorJourney, TheLoopButtonFollowsItsKey)
+{
+    ASSERT_NO_FATAL_FAILURE(openMovie());
+    const std::optional<QRect> loop = waitForControl("Loop playback", "push button");
+    ASSERT_TRUE(loop);
+    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    const auto settled = [&] {
+        QImage last = desktop().grab(*loop);
+        waitFor([&] {
+            const QImage now = desktop().grab(*loop);
+            return !differ(std::exchange(last, now), now, 0, 0);
+        });
+        return last;
+    };
+    const QImage off = settled();
+
+    clickAt(loop->center());
+    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    ASSERT_TRUE(waitFor([&] { return differ(off, desktop().grab(*loop), 20); })) << "a click did not light the button";
+    const QImage on = settled();
+
+    // Ctrl+L turns looping off: the button goes dark as a click would have made it, and back.
+    key(main, "ctrl+l");
+    EXPECT_TRUE(waitFor([&] { return !differ(off, desktop().grab(*loop), 0, 8); }))
+        << "Ctrl+L left the button lit";
+    key(main, "ctrl+l");
+    EXPECT_TRUE(waitFor([&] { return !differ(on, desktop().grab(*loop), 0, 8); }))
+        << "a second Ctrl+L did not light the button again";
+}
+
+TEST_F(EditorJourney, DeleteRemovesTheSelectedZoom)
+{
+    ASSERT_NO_FATAL_FAILURE(openMovie());
+    const std::optional<QRect> zoom = addZoom();
+    ASSERT_TRUE(zoom) << JourneyAccessibility::describe(app.processId()).toStdString();
+    // A click on the segment selects it; the pointer then leaves the strip.
+    clickAt(zoom->center());
+    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    key(main, "Delete");
+    EXPECT_TRUE(waitFor([&] { return !JourneyAccessibility::find(app.processId(), "Manual zoom at.*", "push button"); }))
+        << "Delete left the selected zoom in place";
+}
+
 TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)
 {
     ASSERT_NO_FATAL_FAILURE(openMovie());

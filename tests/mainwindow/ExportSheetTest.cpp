@@ -1,5 +1,6 @@
 #include "mainwindow/ExportSheet.h"
 #include "mainwindow/ExportSheetText.h"
+#include "workspace/TimelineText.h"
 
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
@@ -17,19 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sablewick {
 namespace {
 
 TEST(ExportSheetTextTest, LabelsFollowTheExportRules)
 {
-    struct Duration {
-        double seconds;
-        const char* text;
-    };
-    for (const Duration d : {Duration{61.2, "1:02"}, Duration{59.01, "1:00"}, Duration{0.2, "0:01"},
-                             Duration{0, "0:00"}, Duration{-4, "0:00"}, Duration{3600, "60:00"}})
-        EXPECT_EQ(ExportSheetText::durationLabel(d.seconds), d.text) << d.seconds;
-
     EXPECT_EQ(ExportSheetText::qualityName(5), "Higher quality");
     EXPECT_EQ(ExportSheetText::qualityName(1), "Balanced");
     EXPECT_EQ(ExportSheetText::qualityName(-1), "Smaller file");
@@ -77,7 +72,7 @@ TEST_F(ExportSheetTest, ShowsTheMovieSummaryAndFollowsAFormatChange)
     EXPECT_TRUE(metric("Estimated size")->isVisible());
     EXPECT_TRUE(metric("Frame rate")->isVisible());
     // Each figure is one element for assistive tools: its caption as the name, its value with it.
-    EXPECT_EQ(metric("Duration")->accessibleDescription(), "0:10");
+    EXPECT_EQ(metric("Duration")->accessibleDescription(), "00:10");
     EXPECT_EQ(metric("Frame rate")->accessibleDescription(), "60 fps");
     EXPECT_EQ(metric("Estimated size")->accessibleDescription(), QString::fromUtf8("≈ 15.8 MB"));
     QAccessibleInterface* duration = QAccessible::queryAccessibleInterface(metric("Duration"));
@@ -105,6 +100,24 @@ TEST_F(ExportSheetTest, ShowsTheMovieSummaryAndFollowsAFormatChange)
     EXPECT_TRUE(noteShown);
     if (const QString folder = qEnvironmentVariable("SABLEWICK_GRAB_DIR"); !folder.isEmpty())
         sheet->grab().save(folder + "/export-sheet-gif.png");
+}
+
+// The sheet reads a trim's length as the timeline does under the trim: whole seconds, cut.
+TEST_F(ExportSheetTest, ItsDurationReadsAsTheTimelineReadsTheTrim)
+{
+    struct Duration {
+        double seconds;
+        const char* text;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Duration d : {Duration{6.5, "00:06"}, Duration{61.2, "01:01"}, Duration{59.99, "00:59"},
+                             Duration{0.2, "00:00"}, Duration{0, "00:00"}, Duration{-4, "00:00"},
+                             Duration{3600, "60:00"}, Duration{nan, "00:00"}}) {
+        makeSheet(d.seconds);
+        ASSERT_NE(metric("Duration"), nullptr);
+        EXPECT_EQ(metric("Duration")->accessibleDescription(), d.text) << d.seconds;
+        EXPECT_EQ(TimelineText::time(d.seconds), d.text) << d.seconds;
+    }
 }
 
 TEST_F(ExportSheetTest, TheNoAudioSymbolFollowsTheTheme)

@@ -162,6 +162,23 @@ TEST(ToolbarStateTest, HiddenCommandsStandDownWhileBusy)
     EXPECT_EQ(shortcutAction(HiddenCommand::backward), StudioShortcutAction::backward);
 }
 
+TEST(ToolbarStateTest, CtrlBackspaceBringsDeleteAlong)
+{
+    struct Case {
+        QKeySequence binding;
+        QList<QKeySequence> keys;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Backspace), {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)}},
+        {QKeySequence(Qt::Key_Backspace), {QKeySequence(Qt::Key_Backspace)}},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)}},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {QKeySequence(), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(commandKeys(c.binding), c.keys) << c.binding.toString().toStdString();
+}
+
 TEST(DropRouteTest, FirstFileDecidesAndBusyStatesRefuse)
 {
     const auto url = [](const char* path) { return QUrl::fromLocalFile(path); };

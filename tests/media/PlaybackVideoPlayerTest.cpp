@@ -408,6 +408,30 @@ TEST_F(PlaybackVideoPlayerTest, PicturesComeAtTheAskedSize)
     EXPECT_EQ(frameIndexOf(m_player->currentFrame()), 0);
 }
 
+// The view that shows the movie is laid out while the movie opens: the size it asks for then
+// reaches the still picture, though the first frame was already on its way at the old one.
+TEST_F(PlaybackVideoPlayerTest, ASizeAskedForDuringASeekReachesTheStillPicture)
+{
+    struct Case {
+        QSize before, during, shown;
+    };
+    for (const Case c : {Case{{1, 1}, {80, 45}, {80, 45}}, Case{{40, 30}, {}, {160, 90}}, Case{{}, {40, 30}, {40, 30}}}) {
+        SCOPED_TRACE(testing::Message() << c.during.width() << "x" << c.during.height());
+        m_player->requestFrameSize(c.before);
+        QString error;
+        ASSERT_TRUE(m_player->open(m_clip, &error)) << error.toStdString();
+        ASSERT_TRUE(m_player->isSeeking());
+        m_player->seek(0.5);
+        m_player->requestFrameSize(c.during);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return !m_player->isSeeking() && m_player->currentFrame().size() == c.shown; }))
+            << "the picture stayed " << m_player->currentFrame().width() << "x" << m_player->currentFrame().height();
+        EXPECT_EQ(frameIndexOf(m_player->currentFrame()), 15);
+        EXPECT_DOUBLE_EQ(m_player->currentTime(), 0.5);
+        m_player->close();
+    }
+}
+
 TEST_F(PlaybackVideoPlayerTest, FilesThatCannotBePlayedAreRefusedWithAReason)
 {
     QTemporaryDir dir;

@@ -25,6 +25,9 @@ extern "C" {
 
 #include <mutex>
 #include <numeric>
+#include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sablewick {
@@ -392,6 +395,13 @@ TEST_F(ExporterTest, BadInputGivesItsMessage)
     }
     const QString soundOnly = folder->filePath("sound-only.wav");
     test::writeWav(soundOnly.toStdString(), test::tone({44100, 2}, 0.5, 440, 0.3f));
+    const std::string sealedFolder = "/sys";
+    std::string sealedReason;
+    {
+        const int probe = ::open((sealedFolder + "/sablewick-probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_LT(probe, 0) << sealedFolder << " took a file";
+        sealedReason = std::error_code(errno, std::generic_category()).message();
+    }
     const Case cases[] = {
         {"a recording without a picture", [&](EditSettings&, ExportOptions&, QString& src, QString&) { src = soundOnly; },
          "This file has no video track."},
@@ -415,7 +425,19 @@ TEST_F(ExporterTest, BadInputGivesItsMessage)
          "Could not read the source video."},
         {"a folder that does not exist", [&](EditSettings&, ExportOptions&, QString&, QString& dst) {
              dst = folder->filePath("missing-folder/out.mp4");
-         }, "Could not finish the export."},
+         }, "Could not write to the folder “" + folder->filePath("missing-folder").toStdString()
+                + "”: No such file or directory."},
+        {"a file where the folder should be", [&](EditSettings&, ExportOptions&, QString&, QString& dst) {
+             dst = notMedia + "/out.mp4";
+         }, "Could not write to the folder “" + notMedia.toStdString() + "”: Not a directory."},
+        {"a GIF into a file where the folder should be", [&](EditSettings&, ExportOptions& o, QString&, QString& dst) {
+             o.format = ExportFormat::gif;
+             dst = notMedia + "/out.gif";
+         }, "Could not write to the folder “" + notMedia.toStdString() + "”: Not a directory."},
+        // A folder that refuses even the superuser, in the words the system gives for it.
+        {"a folder the system does not let anyone write", [&](EditSettings&, ExportOptions&, QString&, QString& dst) {
+             dst = QString::fromStdString(sealedFolder) + "/out.mp4";
+         }, "Could not write to the folder “" + sealedFolder + "”: " + sealedReason + "."},
     };
     for (const Case& c : cases) {
         EditSettings s = settings;

@@ -40,16 +40,16 @@ protected:
         if (release)
             QTest::mouseRelease(track.get(), Qt::LeftButton, {}, path.empty() ? from.toPoint() : path.back().toPoint());
     }
-    QPointF bodyOf(const QUuid& id)
+    // Where the strip lays a zoom's part out, stacked among the others.
+    QRectF areaOf(const QUuid& id, TimelineTrack::Element::Kind kind) const
     {
-        const FocusPoint* p = find(id);
-        return track->layout().segment({p->time, editor().focus().zoomLength(id), false}).body.center();
+        for (const TimelineTrack::Element& element : track->elements())
+            if (element.point == id && element.kind == kind)
+                return element.area;
+        return QRectF();
     }
-    QPointF gripOf(const QUuid& id)
-    {
-        const FocusPoint* p = find(id);
-        return track->layout().segment({p->time, editor().focus().zoomLength(id), false}).grip.center();
-    }
+    QPointF bodyOf(const QUuid& id) const { return areaOf(id, TimelineTrack::Element::Kind::segmentBody).center(); }
+    QPointF gripOf(const QUuid& id) const { return areaOf(id, TimelineTrack::Element::Kind::segmentGrip).center(); }
     // Undoes one step and says whether that brought back `before`.
     void expectOneUndoStep(const std::vector<FocusPoint>& before, const EditSettings& settingsBefore)
     {
@@ -379,6 +379,49 @@ TEST_F(TimelineTrackTest, AssistiveToolsFollowTheEditAndPressAZoom)
     EXPECT_EQ(strip->child(2), playhead);
     EXPECT_EQ(strip->child(3), firstBody);
     EXPECT_EQ(strip->childAt(track->mapToGlobal(QPoint(478, 104)).x(), track->mapToGlobal(QPoint(478, 104)).y()), nullptr);
+}
+
+// Zooms recorded close together overlap: stacked in rows, each still takes a click on its body
+// (which selects it) and a drag of its grip (which lengthens it and no other).
+TEST_F(TimelineTrackTest, EveryZoomOfAnOverlappingStackTakesClicksAndDrags)
+{
+    std::vector<FocusPoint> stack;
+    for (double start : {0.4, 0.5, 0.6, 0.6, 1.2})
+        stack.push_back({QUuid::createUuid(), start, 0.5, 0.5, FocusKind::click, 0.9});
+    stack[2].zoomDuration = 0.05;  // a 10-point sliver inside the others
+    editor().document().setEvents(stack);
+    editor().document().flushPendingEdits();
+    // Developers can look at the stack: SABLEWICK_GRAB_DIR=/tmp/grabs ctest -R OverlappingStack
+    if (const QString folder = qEnvironmentVariable("SABLEWICK_GRAB_DIR"); !folder.isEmpty())
+        track->grab().save(folder + "/timeline-stacked-zooms.png");
+    for (const FocusPoint& zoom : stack) {
+        SCOPED_TRACE(testing::Message() << "the zoom at " << zoom.time << " s for " << *zoom.zoomDuration << " s");
+        const QRectF body = areaOf(zoom.id, TimelineTrack::Element::Kind::segmentBody);
+        const QRectF grip = areaOf(zoom.id, TimelineTrack::Element::Kind::segmentGrip);
+        ASSERT_FALSE(body.isEmpty());
+        ASSERT_FALSE(grip.isEmpty());
+        // Its body's left end, and its grip past the zoom's end.
+        const QPoint onBody(int(std::ceil(body.left() + 2)), int(body.center().y()));
+        const QPoint onGrip(int(std::floor(grip.right() - 2)), int(grip.center().y()));
+        selected.reset();
+        QTest::mouseClick(track.get(), Qt::LeftButton, {}, onBody);
+        EXPECT_EQ(selected, zoom.id) << "a click on its body selected another";
+
+        // 80 points are 0.4 s.
+        drag(onGrip, {onGrip + QPoint(10, 0), onGrip + QPoint(80, 0)});
+        for (const FocusPoint& other : editor().document().events())
+            if (other.id != zoom.id) {
+                const FocusPoint* was = nullptr;
+                for (const FocusPoint& p : stack)
+                    was = p.id == other.id ? &p : was;
+                ASSERT_NE(was, nullptr);
+                EXPECT_EQ(other, *was) << "the drag of its grip changed another zoom";
+            }
+        EXPECT_NEAR(editor().focus().zoomLength(zoom.id), *zoom.zoomDuration + 0.4, 1e-6)
+            << "the drag of its grip did not lengthen it";
+        editor().document().undo();
+        ASSERT_EQ(editor().document().events(), stack);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace sablewick {
@@ -71,52 +73,89 @@ TEST(TrackLayout, SizesSegments)
         EXPECT_NEAR(place.body.width(), c.width, 1e-9);
         EXPECT_EQ(place.body.top(), 89.5);
         EXPECT_EQ(place.body.height(), 29);
-        EXPECT_NEAR(place.grip.center().x(), c.x0 + c.width, 1e-9);
-        EXPECT_EQ(place.grip.size(), QSizeF(22, 35));
+        // 11 points past the end, and over at most the body's right half.
+        EXPECT_NEAR(place.grip.right(), c.x0 + c.width + 11, 1e-9);
+        EXPECT_NEAR(place.grip.left(), std::max(c.x0 + c.width - 11, c.x0 + c.width / 2), 1e-9);
+        EXPECT_EQ(place.grip.height(), 35);
         EXPECT_EQ(place.showsCaption, c.caption);
     }
 }
 
-// Zooms that lie over each other never draw text over text: each caption stops before the next
-// segment along the lane begins, and of two that begin together the one drawn in front keeps it.
-TEST(TrackLayout, CaptionsOfOverlappingZoomsNeverMeet)
+// Zooms that lie over each other are stacked in rows of their own, where each shows its whole
+// caption while the rows are tall enough for text; no caption runs under another segment.
+TEST(TrackLayout, OverlappingZoomsTakeRowsAndKeepTheirCaptions)
 {
     using Segment = TrackLayout::Segment;
     struct Case {
         const char* name;
         std::vector<Segment> segments;
+        std::vector<int> rows;
         std::vector<bool> captioned;
     };
     const TrackLayout layout(636, 10);  // 60 points a second
     const Case cases[] = {
-        {"apart", {{1, 2, false}, {5, 2, false}}, {true, true}},
-        {"the second begins within the first's caption", {{1, 2, false}, {1.3, 2, false}}, {false, true}},
-        {"the second begins past the first's caption", {{1, 4, false}, {3, 2, false}}, {true, true}},
-        {"one inside the other", {{0, 6, false}, {2, 1.5, false}}, {true, true}},
-        {"same start, the later drawn in front", {{2, 2, false}, {2, 3, false}}, {false, true}},
-        {"same start, the selected drawn in front", {{2, 2, true}, {2, 3, false}}, {true, false}},
-        {"a short zoom shows none", {{1, 0.5, false}, {4, 2, false}}, {false, true}},
-        {"a chain", {{1, 3, false}, {1.9, 3, true}, {2.8, 3, false}, {6, 1, false}}, {true, true, true, true}},
+        {"apart", {{1, 2, false}, {5, 2, false}}, {0, 0}, {true, true}},
+        {"the second begins within the first", {{1, 2, false}, {1.3, 2, false}}, {0, 1}, {true, true}},
+        {"one inside the other", {{0, 6, false}, {2, 1.5, false}}, {0, 1}, {true, true}},
+        {"same start", {{2, 2, true}, {2, 3, false}}, {0, 1}, {true, true}},
+        {"the next begins under the first's grip", {{1, 2, false}, {3.1, 2, false}}, {0, 1}, {true, true}},
+        {"the next begins past the first's grip", {{1, 2, false}, {3.2, 2, false}}, {0, 0}, {true, true}},
+        {"a short zoom shows none", {{1, 0.5, false}, {4, 2, false}}, {0, 0}, {false, true}},
+        {"a chain", {{1, 3, false}, {1.9, 3, true}, {2.8, 3, false}, {6, 1, false}}, {0, 1, 2, 0},
+         {true, true, true, true}},
+        {"four deep: rows too thin for text", {{1, 3, false}, {1.5, 3, false}, {2, 3, false}, {2.5, 3, false}},
+         {0, 1, 2, 3}, {false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::vector<TrackLayout::SegmentPlace> places = layout.segmentPlaces(c.segments);
         const std::vector<QRectF> areas = layout.captionAreas(c.segments);
         ASSERT_EQ(areas.size(), c.segments.size());
+        ASSERT_EQ(places.size(), c.segments.size());
         for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_EQ(places[i].row, c.rows[i]) << "segment " << i;
+            EXPECT_TRUE(layout.zoomLane().contains(places[i].body)) << "segment " << i;
+            EXPECT_NEAR(places[i].body.left(), layout.segment(c.segments[i]).body.left(), 1e-9);
+            EXPECT_NEAR(places[i].body.width(), layout.segment(c.segments[i]).body.width(), 1e-9);
             EXPECT_EQ(!areas[i].isEmpty(), c.captioned[i]) << "segment " << i;
-            if (areas[i].isEmpty())
-                continue;
-            EXPECT_TRUE(layout.segment(c.segments[i]).body.contains(areas[i])) << "segment " << i;
-            for (size_t j = 0; j < areas.size(); ++j) {
-                if (j == i)
-                    continue;
-                EXPECT_FALSE(areas[i].intersects(areas[j])) << i << " meets " << j;
-                // Nor does a caption run under another segment's start, where that one's caption begins.
-                const double otherStart = layout.segment(c.segments[j]).body.left();
-                if (otherStart >= areas[i].left()) {
-                    EXPECT_LE(areas[i].right(), otherStart) << i << " runs into " << j;
+            for (size_t j = 0; j < areas.size(); ++j)
+                if (j != i) {
+                    EXPECT_FALSE(places[i].body.intersects(places[j].body)) << i << " lies over " << j;
+                    EXPECT_FALSE(areas[i].intersects(places[j].body)) << i << " runs under " << j;
                 }
-            }
+            if (!areas[i].isEmpty())
+                EXPECT_TRUE(places[i].body.contains(areas[i])) << "segment " << i;
+        }
+    }
+}
+
+// In any layout of overlapping zooms, a click can reach every zoom's body and its resize grip.
+TEST(TrackLayout, EveryZoomOfAStackCanBeHit)
+{
+    using Segment = TrackLayout::Segment;
+    const TrackLayout layout(636, 10);
+    const std::vector<std::vector<Segment>> layouts = {
+        {{1, 2, false}, {1.3, 2, false}},
+        {{2, 2, false}, {2, 3, true}, {2, 0.05, false}},
+        {{0, 6, false}, {2, 1.5, false}, {2.2, 0.1, false}, {5.9, 2, false}},
+        {{1, 0.1, false}, {1.17, 0.1, false}, {1.34, 0.1, false}, {1.5, 3, true}},
+        {{1, 2.2, false}, {1.3, 2.2, false}, {1.6, 2.2, false}, {1.9, 2.2, false}, {2.2, 2.2, false}, {2.5, 2.2, false}},
+        {{9.95, 1, false}, {9.99, 1, false}, {10, 1, false}},
+    };
+    for (const std::vector<Segment>& segments : layouts) {
+        const std::vector<TrackLayout::SegmentPlace> places = layout.segmentPlaces(segments);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << segments.size() << " zooms, zoom " << i);
+            // Every whole point of the part, pressed where the playhead and trim handles are far away.
+            const auto reachable = [&](const QRectF& area, Part part) {
+                for (double y = std::ceil(area.top()); y < area.bottom(); ++y)
+                    for (double x = std::ceil(area.left()); x < area.right(); ++x)
+                        if (layout.hitTest({x, y}, 0, 10, 0, segments) == TrackLayout::Hit{part, int(i)})
+                            return true;
+                return false;
+            };
+            EXPECT_TRUE(reachable(places[i].body, Part::segmentBody)) << "the body is covered";
+            EXPECT_TRUE(reachable(places[i].grip, Part::segmentGrip)) << "the grip is covered";
         }
     }
 }
@@ -138,7 +177,8 @@ TEST(TrackLayout, LaysFilmstripCells)
 TEST(TrackLayout, HitsTheFrontmostPart)
 {
     const TrackLayout layout(636, 10);
-    // trim 2 ... 8, playhead at 2 (on the trim-in handle), segments at 1-3 and 2.5-4.5 (the second selected)
+    // trim 2 ... 8, playhead at 2 (on the trim-in handle), segments at 1-3 and 2.5-4.5 (the second
+    // selected), stacked in two rows (87.5 ... 103.5 and 104.5 ... 120.5), and a tiny one at 6
     const std::vector<TrackLayout::Segment> segments = {{1, 2, false}, {2.5, 2, true}, {6, 0.1, false}};
     struct Case {
         QPointF at;
@@ -152,12 +192,15 @@ TEST(TrackLayout, HitsTheFrontmostPart)
         {{498, 40}, {Part::trimOut}},
         {{300, 53}, {Part::filmstrip}},
         {{300, 110}, {Part::zoomLane}},
-        {{100, 104}, {Part::segmentBody, 0}},
-        {{138, 110}, {Part::segmentBody, 0}},  // segment over the playhead line
-        {{178, 104}, {Part::segmentBody, 1}},  // the selected segment over its neighbour
-        {{198, 104}, {Part::segmentBody, 1}},  // the selected body covers an unselected grip
-        {{288, 104}, {Part::segmentGrip, 1}},
-        {{383, 104}, {Part::segmentGrip, 2}},  // a tiny segment's grip covers its body
+        {{100, 95}, {Part::segmentBody, 0}},
+        {{100, 112}, {Part::zoomLane}},        // the second row is empty there
+        {{138, 95}, {Part::segmentBody, 0}},   // segment over the playhead line
+        {{178, 112}, {Part::segmentBody, 1}},
+        {{178, 95}, {Part::segmentBody, 0}},   // the overlap no longer covers the first
+        {{198, 95}, {Part::segmentGrip, 0}},   // nor its grip
+        {{288, 112}, {Part::segmentGrip, 1}},
+        {{380, 95}, {Part::segmentBody, 2}},   // a tiny segment keeps the left half of its body
+        {{385, 95}, {Part::segmentGrip, 2}},
         {{300, 5}, {}},
         {{300, 126}, {}},
     };
