@@ -47,17 +47,6 @@ constexpr int kMaxConversionThreads = 4;
 // start runs on a thread of its own, so the wait holds up no window.
 constexpr double kAudioServerTimeout = 10.0;
 
-struct VideoItem {
-    Yuv420Frame frame;
-    double time = 0;
-};
-
-struct GrabbedPicture {
-    int index = 0;
-    ScreenFrame picture;
-    double clock = 0;  // monotonic, at the grab
-};
-
 AVPixelFormat pixelFormat(ScreenPixelFormat format)
 {
     switch (format) {
@@ -76,7 +65,10 @@ AVPixelFormat pixelFormat(ScreenPixelFormat format)
 // The X server's display as a frame source: every grab is a new picture, taken now.
 class X11FrameSource : public ScreenFrameSource {
 public:
-    explicit X11FrameSource(QRect area) : m_grabber(area, kScreenPictures) {}
+    X11FrameSource(QRect area, std::shared_ptr<const LeftOutWindows> leftOut)
+        : m_grabber(area, kScreenPictures, std::move(leftOut))
+    {
+    }
     ScreenFrame grab() override { return grabInto(0); }
     int pictureCount() const override { return m_grabber.imageCount(); }
     ScreenFrame grabInto(int picture) override
@@ -122,6 +114,17 @@ private:
 }  // namespace
 
 struct ScreenRecording::State {
+    // Nested, not in the file's anonymous namespace: a unity build would warn of the fields' linkage.
+    struct VideoItem {
+        Yuv420Frame frame;
+        double time = 0;
+    };
+    struct GrabbedPicture {
+        int index = 0;
+        ScreenFrame picture;
+        double clock = 0;  // monotonic, at the grab
+    };
+
     ScreenRecordingSettings settings;
     Events events;
     std::shared_ptr<ScreenFrameSource> grabber;
@@ -612,7 +615,7 @@ struct ScreenRecording::State {
         if (settings.source)
             grabber = settings.source;
         else
-            grabber = std::make_shared<X11FrameSource>(settings.area);
+            grabber = std::make_shared<X11FrameSource>(settings.area, settings.leftOut);
         if (!settings.source)
             prepareConversion(settings.area.size(), AV_PIX_FMT_BGR0);
         zero = monotonicSeconds();
