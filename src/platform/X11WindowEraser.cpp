@@ -96,7 +96,6 @@ struct X11WindowEraser::State {
     QRect screen;
     Atom wallpaperAtoms[2] = {0, 0};
     bool changed = true;
-    bool exposed = false;
     std::vector<std::uint32_t> windows;  // as last asked for
     std::vector<Shown> stack;
     // The wallpaper under each window taken out, read when the stacking is read.
@@ -174,24 +173,6 @@ struct X11WindowEraser::State {
         return shape;
     }
 
-    // Windows that were redirected while a window to take out already covered them hold its
-    // picture in theirs: their owners are asked to paint that part again (it is hidden on the
-    // screen, so nobody sees it cleared).
-    void exposeUnder(Window window, QPoint parentInside, QRect part)
-    {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable || a.c_class == InputOnly)
-            return;
-        const QPoint inside = parentInside + QPoint(a.x + a.border_width, a.y + a.border_width);
-        const QRect own = QRect(inside, QSize(a.width, a.height)) & part;
-        if (own.isEmpty())
-            return;
-        XClearArea(display, window, own.x() - inside.x(), own.y() - inside.y(), static_cast<unsigned>(own.width()),
-                   static_cast<unsigned>(own.height()), True);
-        for (Window child : childrenOf(window))
-            exposeUnder(child, inside, own);
-    }
-
     ImagePtr readWallpaper(QRect part)
     {
         for (Atom atom : wallpaperAtoms) {
@@ -258,15 +239,6 @@ struct X11WindowEraser::State {
         }
         for (QRect hole : holes)
             wallpaper.emplace_back(hole, readWallpaper(hole));
-        if (!exposed && !holes.empty()) {
-            exposed = true;
-            for (const Shown& shown : stack)
-                if (!shown.leftOut)
-                    for (QRect hole : holes)
-                        exposeUnder(shown.window, QPoint(0, 0), hole);
-            XSync(display, False);
-            takeX11Error();
-        }
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include "support/X11Patterns.h"  // after gtest
 
+#include <chrono>
 #include <functional>
 #include <unistd.h>
 
@@ -28,6 +29,18 @@ std::uint32_t wallpaperAt(int x, int y) { return (std::uint32_t(x % 256) << 16) 
 // The window below: a checkerboard of 8-pixel squares, from its own corner.
 std::uint32_t checkerAt(int x, int y) { return ((x / 8 + y / 8) % 2) ? 0x2080C0 : 0xE0D020; }
 constexpr std::uint32_t kPanel = 0xFF0000;
+
+// Polls until the condition holds, for 20 s at most (a generous bound on a busy machine).
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
 constexpr std::uint32_t kAbove = 0x00C000;
 
 class X11WindowEraserTest : public ::testing::Test {
@@ -136,6 +149,67 @@ TEST_F(X11WindowEraserTest, AnAreaOffTheOriginIsRebuiltInItsOwnCoordinates)
             below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
         EXPECT_EQ(at(image, p - area.topLeft()), wanted) << p.x() << "," << p.y();
     }
+}
+
+// A client that paints its window itself, on every exposure, as toolkits do: the server keeps no
+// background for it to paint.
+class SelfPaintedWindow {
+public:
+    SelfPaintedWindow(Display* display, QRect frame, const PixelPattern& pattern)
+        : m_display(display)
+        , m_picture(test::patternPixmap(display, frame.size(), pattern))
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = None;
+        attributes.event_mask = ExposureMask;
+        m_window = XCreateWindow(display, DefaultRootWindow(display), frame.x(), frame.y(),
+                                 static_cast<unsigned>(frame.width()), static_cast<unsigned>(frame.height()), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+        m_gc = XCreateGC(display, m_window, 0, nullptr);
+        XMapRaised(display, m_window);
+        XSync(display, False);
+    }
+    ~SelfPaintedWindow() { XFreeGC(m_display, m_gc); }
+
+    // Paints what the server asked for since the last call; how many exposures there were.
+    int paintExposed()
+    {
+        int painted = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(m_display, m_window, Expose, &event)) {
+            const XExposeEvent& e = event.xexpose;
+            XCopyArea(m_display, m_picture, m_window, m_gc, e.x, e.y, static_cast<unsigned>(e.width),
+                      static_cast<unsigned>(e.height), e.x, e.y);
+            ++painted;
+        }
+        XSync(m_display, False);
+        return painted;
+    }
+
+private:
+    Display* m_display;
+    Pixmap m_picture;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+};
+
+TEST_F(X11WindowEraserTest, AWindowThatPaintsItselfShowsUnderAPanelThatCoveredItBeforeTheCapture)
+{
+    SelfPaintedWindow painted(display, below, checkerAt);
+    ASSERT_TRUE(waitUntil([&] { return painted.paintExposed() > 0; }));
+    const Window panelWindow = window(panel, [](int, int) { return kPanel; });
+    auto leftOut = std::make_shared<LeftOutWindows>();
+    leftOut->set({static_cast<std::uint32_t>(panelWindow)});
+    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+
+    const QPoint covered(150, 130);  // under the panel, inside the window below
+    const std::uint32_t wanted = checkerAt(covered.x() - below.x(), covered.y() - below.y());
+    EXPECT_TRUE(waitUntil([&] {
+        painted.paintExposed();
+        return at(grabber.grab(), covered) == wanted;
+    })) << std::hex << at(grabber.grab(), covered) << " instead of " << wanted;
 }
 
 TEST(X11WindowEraserWithoutComposite, TheScreenIsGrabbedAsItIsAndSaysSo)
