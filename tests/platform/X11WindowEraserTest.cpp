@@ -15,6 +15,8 @@
 
 #include "support/X11Patterns.h"  // after gtest
 
+#include <X11/extensions/shape.h>
+
 #include <chrono>
 #include <functional>
 #include <unistd.h>
@@ -148,6 +150,63 @@ TEST_F(X11WindowEraserTest, AnAreaOffTheOriginIsRebuiltInItsOwnCoordinates)
         const std::uint32_t wanted =
             below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
         EXPECT_EQ(at(image, p - area.topLeft()), wanted) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(X11WindowEraserTest, TranslucentAndShapedWindowsBelowLookAsTheServerShowsThem)
+{
+    // A translucent window (32-bit, premultiplied) under the panel's left part, a window cut to
+    // its left half under its right part.
+    XVisualInfo argb{};
+    ASSERT_TRUE(XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &argb));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.colormap = XCreateColormap(display, root, argb.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixel = 0x80400000;  // half opaque; red 0x80 before premultiplying
+    const QRect glass(90, 50, 80, 60);
+    const Window translucent = XCreateWindow(display, root, glass.x(), glass.y(), static_cast<unsigned>(glass.width()),
+                                             static_cast<unsigned>(glass.height()), 0, 32, InputOutput, argb.visual,
+                                             CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapRaised(display, translucent);
+    const QRect cut(200, 70, 60, 40);
+    const Window shaped = window(cut, [](int, int) { return kAbove; });
+    XRectangle leftHalf{0, 0, static_cast<unsigned short>(cut.width() / 2), static_cast<unsigned short>(cut.height())};
+    XShapeCombineRectangles(display, shaped, ShapeBounding, 0, 0, &leftHalf, 1, ShapeSet, Unsorted);
+    const Window panelWindow = window(panel, [](int, int) { return kPanel; });
+
+    auto leftOut = std::make_shared<LeftOutWindows>();
+    leftOut->set({static_cast<std::uint32_t>(panelWindow)});
+    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+    const X11ScreenGrabber::Image image = grabber.grab();
+
+    const auto over = [](std::uint32_t premultiplied, std::uint32_t below) {
+        const std::uint32_t keep = 255 - (premultiplied >> 24);
+        std::uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            mixed |= (((premultiplied >> shift) & 0xff) + ((below >> shift) & 0xff) * keep / 255) << shift;
+        return mixed;
+    };
+    const auto channelsNear = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 1)
+                return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        QPoint p;
+        std::uint32_t wanted;
+    };
+    const Case cases[] = {
+        {"translucent window", {120, 80}, over(0x80400000, wallpaperAt(120, 80))},
+        {"shaped window, kept half", {215, 100}, kAbove},
+        {"shaped window, cut half", {245, 100}, wallpaperAt(245, 100)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(panel.contains(c.p)) << c.what;
+        EXPECT_TRUE(channelsNear(at(image, c.p), c.wanted))
+            << c.what << ": " << std::hex << at(image, c.p) << " instead of " << c.wanted;
     }
 }
 
