@@ -86,6 +86,7 @@ struct X11WindowEraser::State {
         Window window = 0;
         QRect frame;               // root coordinates, border included: the pixmap's extent
         std::vector<QRect> shape;  // root coordinates; the whole frame when not shaped
+        int border = 0;
         bool alpha = false;
         bool leftOut = false;
         Pixmap pixmap = 0;         // named only for windows over a window taken out
@@ -218,7 +219,7 @@ struct X11WindowEraser::State {
                 continue;
             const QRect frame(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
             const bool leftOut = std::find(tops.begin(), tops.end(), child) != tops.end();
-            stack.push_back({child, frame, {}, a.depth == 32, leftOut, 0});
+            stack.push_back({child, frame, {}, a.border_width, a.depth == 32, leftOut, 0});
         }
         std::vector<QRect> holes;
         for (const Shown& shown : stack)
@@ -228,9 +229,7 @@ struct X11WindowEraser::State {
             if (shown.leftOut
                 || std::none_of(holes.begin(), holes.end(), [&](QRect hole) { return hole.intersects(shown.frame); }))
                 continue;
-            XWindowAttributes a{};
-            XGetWindowAttributes(display, shown.window, &a);
-            shown.shape = shapeOf(shown.window, shown.frame, a.border_width);
+            shown.shape = shapeOf(shown.window, shown.frame, shown.border);
             takeX11Error();
             shown.pixmap = XCompositeNameWindowPixmap(display, shown.window);
             XSync(display, False);
@@ -298,8 +297,8 @@ void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::u
         for (const State::Shown& shown : s.stack) {
             if (shown.leftOut || !shown.pixmap)
                 continue;
-            for (QRect piece : shown.shape) {
-                const QRect part = piece & hole;
+            for (QRect outline : shown.shape) {
+                const QRect part = outline & hole;
                 if (part.isEmpty())
                     continue;
                 if (const ImagePtr picture = read(s.display, shown.pixmap, shown.frame.topLeft(), part))
