@@ -4,9 +4,12 @@
 #include "components/StudioGlassSurface.h"
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
+#include "platform/LeftOutWindows.h"
+#include "platform/X11FloatingWindow.h"
 #include "preferences/AppPreferences.h"
 #include "recording/Recorder.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -82,6 +85,14 @@ void revealInFileBrowser(const QString& path)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
+// Qt's connection to the X server; none on another platform (the offscreen one answers the X11
+// interface without a connection).
+Display* qtX11Display()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
 }  // namespace
 
 RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, QWidget* parent)
@@ -97,7 +108,7 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* surface = new StudioGlassSurface(StudioGlassSurface::Shape::roundedRectangle, 16.0, this);
+    auto* surface = new StudioGlassSurface(StudioGlassSurface::Shape::roundedRectangle, cornerRadius, this);
     outer->addWidget(surface);
     auto* layout = new QHBoxLayout(surface);
     layout->setContentsMargins(16, 0, 16, 0);
@@ -204,6 +215,22 @@ RecordingPanel::Row RecordingPanel::row() const
     return Row::stopped;
 }
 
+void RecordingPanel::cutToOutline(bool cut)
+{
+    if (!cut) {
+        clearMask();
+        return;
+    }
+    QBitmap outline(size());
+    outline.fill(Qt::color0);
+    QPainter painter(&outline);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.end();
+    setMask(outline);
+}
+
 void RecordingPanel::follow()
 {
     const Row current = row();
@@ -230,13 +257,20 @@ void RecordingPanel::reveal()
         revealInFileBrowser(movie->toLocalFile());
 }
 
-RecordingPanelController::RecordingPanelController(AppPreferences& preferences, QObject* parent)
+RecordingPanelController::RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,
+                                                   QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_leftOut(std::move(leftOut))
 {
 }
 
-RecordingPanelController::~RecordingPanelController() { delete m_panel; }
+RecordingPanelController::~RecordingPanelController()
+{
+    if (m_leftOut)
+        m_leftOut->set({});
+    delete m_panel;
+}
 
 void RecordingPanelController::show(Recorder& recorder)
 {
@@ -249,13 +283,26 @@ void RecordingPanelController::show(Recorder& recorder)
                 openEditor();
         });
         connect(m_panel, &RecordingPanel::dismissRequested, this, &RecordingPanelController::dismiss);
+        if (Display* x11 = qtX11Display()) {
+            // The window exists from here on, not yet mapped: the window manager reads where it
+            // belongs when it takes it.
+            const auto window = static_cast<std::uint32_t>(m_panel->winId());
+            X11FloatingWindow::keepOnEveryWorkspace(x11, window);
+            if (m_leftOut)
+                m_leftOut->set({window});
+        }
     }
+    // A compositing manager may have come or gone since the last recording.
+    if (qtX11Display())
+        m_panel->cutToOutline(!X11FloatingWindow::compositingManagerRunning());
     m_panel->show();
     m_panel->raise();
 }
 
 void RecordingPanelController::dismiss()
 {
+    if (m_leftOut)
+        m_leftOut->set({});
     if (m_panel)
         m_panel->deleteLater();
     m_panel = nullptr;

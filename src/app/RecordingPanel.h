@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QStackedWidget;
@@ -15,6 +16,7 @@ class QTimer;
 namespace sablewick {
 
 class AppPreferences;
+class LeftOutWindows;
 class Recorder;
 class StudioLabel;
 
@@ -27,6 +29,7 @@ class RecordingPanel final : public QWidget {
 public:
     static constexpr QSize panelSize{390, 64};
     static constexpr int topMargin = 18;
+    static constexpr double cornerRadius = 16;
 
     // `recorder` and `preferences` must outlive the panel.
     RecordingPanel(Recorder& recorder, AppPreferences& preferences, QWidget* parent = nullptr);
@@ -41,6 +44,10 @@ public:
 
     enum class Row { recording, finishing, ready, stopped };
     Row row() const;
+
+    // Cuts the window to its rounded outline, or shows it whole. A desktop without a compositing
+    // manager draws the translucent corners black; cut off, they show what lies below.
+    void cutToOutline(bool cut);
 
 signals:
     // "Edit": the session opens the editor window; the panel closes itself after emitting it.
@@ -67,7 +74,10 @@ private:
 class RecordingPanelController final : public QObject {
     Q_OBJECT
 public:
-    RecordingPanelController(AppPreferences& preferences, QObject* parent = nullptr);
+    // The panel's window goes into `leftOut` while it is shown, for the recorder's capture to
+    // leave it out of the pictures; none: nobody asks.
+    RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,
+                             QObject* parent = nullptr);
     ~RecordingPanelController() override;
 
     // Shows the panel for `recorder` (which must outlive the panel), or brings the existing one
@@ -81,6 +91,7 @@ public:
 
 private:
     AppPreferences& m_preferences;
+    std::shared_ptr<LeftOutWindows> m_leftOut;
     QPointer<RecordingPanel> m_panel;
 };
 

@@ -278,9 +278,10 @@ QWidget* RecordingSetupSheet::buildForm()
             screen->addWidget(size);
         }
     }
-    // X11 cannot leave one program's windows out of a capture: the panel may be in the movie, so
-    // the sheet does not promise otherwise.
-    footer(layout, form, QStringLiteral("The entire selected display is recorded."));
+    // Where the capture cannot leave the panel out, the sheet says so instead of promising it.
+    footer(layout, form,
+           QStringLiteral("The entire selected display is recorded. ")
+               + m_capabilities.panelNote.value_or(QStringLiteral("Sablewick windows and floating controls are excluded.")));
 
     // Audio.
     QVBoxLayout* audio = section(layout, form, QStringLiteral("Audio"));

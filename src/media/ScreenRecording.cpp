@@ -45,27 +45,6 @@ constexpr int kMaxConversionThreads = 4;
 // start runs on a thread of its own, so the wait holds up no window.
 constexpr double kAudioServerTimeout = 10.0;
 
-}  // namespace
-
-// Named, not anonymous: a member of a named class holds it.
-namespace recording_detail {
-struct VideoItem {
-    Yuv420Frame frame;
-    double time = 0;
-};
-
-struct GrabbedPicture {
-    int index = 0;
-    ScreenFrame picture;
-    double clock = 0;  // monotonic, at the grab
-};
-}  // namespace recording_detail
-
-namespace {
-
-using recording_detail::GrabbedPicture;
-using recording_detail::VideoItem;
-
 AVPixelFormat pixelFormat(ScreenPixelFormat format)
 {
     switch (format) {
@@ -84,7 +63,10 @@ AVPixelFormat pixelFormat(ScreenPixelFormat format)
 // The X server's display as a frame source: every grab is a new picture, taken now.
 class X11FrameSource : public ScreenFrameSource {
 public:
-    explicit X11FrameSource(QRect area) : m_grabber(area, kScreenPictures) {}
+    X11FrameSource(QRect area, std::shared_ptr<const LeftOutWindows> leftOut)
+        : m_grabber(area, kScreenPictures, std::move(leftOut))
+    {
+    }
     ScreenFrame grab() override { return grabInto(0); }
     int pictureCount() const override { return m_grabber.imageCount(); }
     ScreenFrame grabInto(int picture) override
@@ -130,6 +112,17 @@ private:
 }  // namespace
 
 struct ScreenRecording::State {
+    // Nested, not in the file's anonymous namespace: a unity build would warn of the fields' linkage.
+    struct VideoItem {
+        Yuv420Frame frame;
+        double time = 0;
+    };
+    struct GrabbedPicture {
+        int index = 0;
+        ScreenFrame picture;
+        double clock = 0;  // monotonic, at the grab
+    };
+
     ScreenRecordingSettings settings;
     Events events;
     std::shared_ptr<ScreenFrameSource> grabber;
@@ -612,7 +605,7 @@ struct ScreenRecording::State {
         if (settings.source)
             grabber = settings.source;
         else
-            grabber = std::make_shared<X11FrameSource>(settings.area);
+            grabber = std::make_shared<X11FrameSource>(settings.area, settings.leftOut);
         if (!settings.source)
             prepareConversion(settings.area.size(), AV_PIX_FMT_BGR0);
         zero = monotonicSeconds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LeftOutWindows.h"
 #include "platform/ScreenFrameSource.h"
 
 #include <QRect>
@@ -41,6 +42,8 @@ struct ScreenRecordingSettings {
     QRect area;          // root-window pixels of the recorded display (X11)
     // Where the pictures come from when not from the X server's `area`; any size, scaled.
     std::shared_ptr<ScreenFrameSource> source;
+    // The application's windows that the X server's pictures leave out, where it can.
+    std::shared_ptr<const LeftOutWindows> leftOut;
     QSize pixelSize;     // the movie's size (even); the area is scaled to it
     int framesPerSecond = 60;
     std::string path;    // the movie, replaced

@@ -1,6 +1,7 @@
 #include "platform/X11ScreenGrabber.h"
 
 #include "platform/DisplayList.h"
+#include "platform/X11WindowEraser.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -68,9 +69,11 @@ struct X11ScreenGrabber::State {
     X11Connection connection;
     QRect area;
     std::vector<std::unique_ptr<Slot>> shared;  // go before the connection
+    std::shared_ptr<const LeftOutWindows> leftOut;
+    std::unique_ptr<X11WindowEraser> eraser;  // goes before the connection
 };
 
-X11ScreenGrabber::X11ScreenGrabber(QRect area, int images)
+X11ScreenGrabber::X11ScreenGrabber(QRect area, int images, std::shared_ptr<const LeftOutWindows> leftOut)
     : m_state(std::make_unique<State>())
 {
     State& s = *m_state;
@@ -86,11 +89,21 @@ X11ScreenGrabber::X11ScreenGrabber(QRect area, int images)
         s.shared.push_back(std::make_unique<Slot>());
         s.shared.back()->make(d, area.size());
     }
+    if (leftOut && X11WindowEraser::available(d)) {
+        // A refusal leaves the windows in the pictures; the recording itself goes on.
+        try {
+            s.eraser = std::make_unique<X11WindowEraser>(d);
+            s.leftOut = std::move(leftOut);
+        } catch (const X11Error&) {
+        }
+    }
 }
 
 X11ScreenGrabber::~X11ScreenGrabber() = default;
 
 int X11ScreenGrabber::imageCount() const { return static_cast<int>(m_state->shared.size()); }
+
+bool X11ScreenGrabber::leavesOut() const { return m_state->eraser != nullptr; }
 
 X11ScreenGrabber::Image X11ScreenGrabber::grab(int index)
 {
@@ -103,6 +116,8 @@ X11ScreenGrabber::Image X11ScreenGrabber::grab(int index)
     throwIfX11ConnectionLost(d);
     if (!ok || takeX11Error())
         throw X11Error("The X server refused to copy the display.");
+    if (s.eraser)
+        s.eraser->erase(image, s.area, s.leftOut->get());
     return {reinterpret_cast<const std::uint8_t*>(image->data), image->bytes_per_line, s.area.width(), s.area.height()};
 }
 

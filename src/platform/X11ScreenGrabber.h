@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LeftOutWindows.h"
 #include "platform/X11Connection.h"
 
 #include <QRect>
@@ -22,13 +23,16 @@ public:
     };
 
     // `area` in root-window pixels; it must lie on the screen. `images` (at least one) are made
-    // up front. Throws X11Error.
-    explicit X11ScreenGrabber(QRect area, int images = 1);
+    // up front. The windows of `leftOut` are taken out of every picture where the server keeps
+    // windows apart (see X11WindowEraser); that starts now, before they show. Throws X11Error.
+    explicit X11ScreenGrabber(QRect area, int images = 1, std::shared_ptr<const LeftOutWindows> leftOut = nullptr);
     ~X11ScreenGrabber();
     X11ScreenGrabber(const X11ScreenGrabber&) = delete;
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
     int imageCount() const;
+    // Whether the windows to leave out are left out (the server keeps windows apart).
+    bool leavesOut() const;
 
     // Grabs the area now into image `index` (0 to imageCount() - 1). The image stays valid until
     // the next grab into the same index. Throws X11Error when the server refuses (for example

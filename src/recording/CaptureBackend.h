@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LeftOutWindows.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -61,6 +63,9 @@ struct CaptureRequest {
     // Whether the user wants the pointer seen. A capture that can keep the pointer apart from the
     // pictures leaves it out either way (the editor draws it); one that cannot draws it in when set.
     bool showPointer = true;
+    // The application's own windows on the screen while it records, which a capture that can
+    // leave them out of the pictures does.
+    std::shared_ptr<const LeftOutWindows> leftOut;
 };
 
 // What a running capture reports. Called on any thread; the recorder moves the work to its own.
@@ -177,6 +182,8 @@ public:
     // Why clicks and typing cannot be seen whatever the user allows (the session keeps them from
     // every application), in one sentence; none where allowing input monitoring would help.
     virtual std::optional<QString> inputUnavailableReason() { return std::nullopt; }
+    // Why the recording panel shows in recordings, in one sentence; none where it is left out.
+    virtual std::optional<QString> panelShownReason() { return std::nullopt; }
 };
 
 }  // namespace sablewick

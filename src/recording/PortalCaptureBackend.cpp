@@ -220,6 +220,12 @@ std::optional<QString> PortalCaptureBackend::inputUnavailableReason()
                           "pointer's path is recorded.");
 }
 
+// The portal shares the display as the compositor shows it, with no way to leave a window out.
+std::optional<QString> PortalCaptureBackend::panelShownReason()
+{
+    return QStringLiteral("On Wayland the recording panel shows in the recording.");
+}
+
 std::unique_ptr<InputMonitor> PortalCaptureBackend::monitorInput(InputEvents events)
 {
     // Without readable input devices nothing reaches a Wayland client of what other applications

@@ -54,6 +54,7 @@ public:
     std::unique_ptr<InputMonitor> monitorInput(InputEvents events) override;
     bool canMonitorInput() override;
     std::optional<QString> inputUnavailableReason() override;
+    std::optional<QString> panelShownReason() override;
 
 private:
     QString restoreToken() const;

@@ -138,6 +138,7 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
     request.microphone = options.microphone;
     request.microphoneDevice = microphoneDevice;
     request.showPointer = options.showCursor;
+    request.leftOut = m_leftOut;
 
     try {
         request.moviePath = RecordingFiles::reserveMovie(m_recordingsFolder, QDateTime::currentDateTimeUtc());

@@ -69,6 +69,9 @@ public:
     // The application's windows, put away while a recording runs; none: nothing is put away.
     // They must outlive the recorder.
     void setWindows(RecordingWindows* windows) { m_windows = windows; }
+    // The application's windows that stay on the screen while it records (the recording panel),
+    // kept up to date by the windows themselves; the capture leaves them out where it can.
+    void setLeftOutWindows(std::shared_ptr<const LeftOutWindows> windows) { m_leftOut = std::move(windows); }
     // The user has read the last outcome (the setup sheet opens afresh).
     void clearNotice() { setNotice(std::nullopt); }
 
@@ -161,6 +164,7 @@ private:
 
     FinishAction m_onFinish;
     RecordingWindows* m_windows = nullptr;
+    std::shared_ptr<const LeftOutWindows> m_leftOut;
     bool m_windowsAway = false;
     std::shared_ptr<CaptureSession> m_session;
     std::optional<QString> m_moviePath;

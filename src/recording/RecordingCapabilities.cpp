@@ -22,6 +22,7 @@ RecordingCapabilities RecordingCapabilities::read(CaptureBackend& backend)
     result.typingAccess = backend.canMonitorInput();
     if (!result.typingAccess)
         result.inputNote = backend.inputUnavailableReason();
+    result.panelNote = backend.panelShownReason();
     return result;
 }
 

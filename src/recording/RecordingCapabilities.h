@@ -28,6 +28,7 @@ struct RecordingCapabilities {
     MicrophoneAuthorization microphoneAuthorization = MicrophoneAuthorization::notDetermined;
     bool typingAccess = false;  // clicks and typing of other applications can be seen
     std::optional<QString> inputNote;  // why they cannot be, when no setting would change it
+    std::optional<QString> panelNote;  // why the recording panel shows in recordings, when it does
 
     // Reads everything from the recorder's platform. Never throws: what cannot be read is absent.
     static RecordingCapabilities read(CaptureBackend& backend);

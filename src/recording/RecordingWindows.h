@@ -4,9 +4,9 @@
 
 namespace sablewick {
 
-// The application's own windows. X11 cannot leave one program's windows out of a capture, so
-// the recorder takes them off the screen before the first frame is grabbed and brings them back
-// when the recording ends; only the small recording panel stays.
+// The application's own windows. The recorder takes them off the screen before the first frame is
+// grabbed and brings them back when the recording ends; only the small recording panel stays, and
+// the capture leaves it out of its pictures (see Recorder::setLeftOutWindows).
 //
 // Threading: main thread.
 class RecordingWindows {

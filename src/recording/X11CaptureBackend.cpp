@@ -2,6 +2,10 @@
 
 #include "media/MediaError.h"
 #include "platform/MonotonicClock.h"
+#include "platform/ThreadName.h"
+#include "platform/WorkerThread.h"
+#include "platform/X11Connection.h"
+#include "platform/X11WindowEraser.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/ScreenCaptureSession.h"
 
@@ -71,6 +75,20 @@ bool X11CaptureBackend::canMonitorInput()
     }
 }
 
+std::optional<QString> X11CaptureBackend::panelShownReason()
+{
+    // Without Composite the windows below the panel cannot be read, only the screen's picture.
+    try {
+        const X11Connection connection = openX11Connection();
+        if (X11WindowEraser::available(connection.get()))
+            return std::nullopt;
+    } catch (const X11Error&) {
+        // No server: nothing is recorded, and the sheet says why elsewhere.
+        return std::nullopt;
+    }
+    return QStringLiteral("The recording panel shows in it: the X server offers no Composite extension.");
+}
+
 DisplayLayout X11CaptureBackend::layout()
 {
     if (!m_layout)
@@ -110,6 +128,7 @@ void X11CaptureBackend::startCapture(const CaptureRequest& request, CaptureEvent
     }
     ScreenRecordingSettings settings = screenRecordingSettings(request);
     settings.area = display->geometry;
+    settings.leftOut = request.leftOut;
     settings.preset = m_preset;
     m_starters.start([settings, events] { return startScreenCapture(settings, events); }, std::move(done));
 }

@@ -45,6 +45,7 @@ public:
     std::optional<QPointF> caretLocation() override;
     std::unique_ptr<InputMonitor> monitorInput(InputEvents events) override;
     bool canMonitorInput() override;
+    std::optional<QString> panelShownReason() override;
 
 private:
     DisplayLayout layout();  // the last one read, read now when there is none

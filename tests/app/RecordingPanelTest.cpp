@@ -46,7 +46,7 @@ protected:
     Recorder recorder{backend, dir.filePath("Recordings")};
     MemoryPreferencesStore store;
     AppPreferences preferences{store};
-    RecordingPanelController controller{preferences};
+    RecordingPanelController controller{preferences, nullptr};
 
     void record()
     {

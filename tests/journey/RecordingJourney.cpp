@@ -47,37 +47,6 @@ protected:
     QString other;
 };
 
-struct Recorded {
-    QString movie;
-    QJsonObject sidecar;
-};
-
-// The movie and its sidecar, once both are complete (the sidecar reads as JSON and the movie has
-// a duration).
-Recorded waitForRecording(const QString& folder)
-{
-    Recorded found;
-    waitFor(
-        [&] {
-            const QStringList movies = QDir(folder).entryList({"*.mov", "*.mp4"}, QDir::Files);
-            if (movies.size() != 1)
-                return false;
-            const QString movie = QDir(folder).filePath(movies.first());
-            QFile sidecar(movie.left(movie.lastIndexOf('.')) + ".sablewick.json");
-            if (!sidecar.open(QIODevice::ReadOnly))
-                return false;
-            const QJsonDocument document = QJsonDocument::fromJson(sidecar.readAll());
-            if (!document.isObject())
-                return false;
-            if (probe(movie)["format"].toObject()["duration"].toString().toDouble() <= 0)
-                return false;
-            found = {movie, document.object()};
-            return true;
-        },
-        60000);
-    return found;
-}
-
 // Whether some sample of a list of {x, y} in the sidecar's convention (fractions of the display,
 // y upwards) lies within a few pixels of a screen point.
 bool passesNear(const QJsonArray& samples, QPoint point, QSize screen, double pixels = 3)

@@ -2,6 +2,7 @@
 
 #include "support/EndsWithTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -255,6 +256,30 @@ QJsonObject probe(const QString& path)
     if (!ffprobe.waitForFinished(30000))
         return {};
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+Recorded waitForRecording(const QString& folder)
+{
+    Recorded found;
+    waitFor(
+        [&] {
+            const QStringList movies = QDir(folder).entryList({"*.mov", "*.mp4"}, QDir::Files);
+            if (movies.size() != 1)
+                return false;
+            const QString movie = QDir(folder).filePath(movies.first());
+            QFile sidecar(movie.left(movie.lastIndexOf('.')) + ".sablewick.json");
+            if (!sidecar.open(QIODevice::ReadOnly))
+                return false;
+            const QJsonDocument document = QJsonDocument::fromJson(sidecar.readAll());
+            if (!document.isObject())
+                return false;
+            if (probe(movie)["format"].toObject()["duration"].toString().toDouble() <= 0)
+                return false;
+            found = {movie, document.object()};
+            return true;
+        },
+        60000);
+    return found;
 }
 
 }  // namespace sablewick::journey

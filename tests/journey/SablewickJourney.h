@@ -17,6 +17,14 @@ namespace sablewick::journey {
 // ffprobe's description of a file's streams and container.
 QJsonObject probe(const QString& path);
 
+struct Recorded {
+    QString movie;
+    QJsonObject sidecar;
+};
+// The movie and its sidecar, once both are complete (the sidecar reads as JSON and the movie has
+// a duration).
+Recorded waitForRecording(const QString& folder);
+
 // One journey: the real program started on the test's own desktop, with a home and folders of its
 // own, driven by clicks and keys through XTEST and judged by what it shows and writes.
 class SablewickJourney : public ::testing::Test {

@@ -202,5 +202,18 @@ TEST_F(RecordingSetupSheetTest, FollowsTheRecordersStartAndItsProblems)
     EXPECT_EQ(sheet->formHeight(), 350);
 }
 
+TEST_F(RecordingSetupSheetTest, TheScreenSectionPromisesTheWindowsAreLeftOutOnlyWhereTheyAre)
+{
+    open();
+    EXPECT_TRUE(texts().contains("The entire selected display is recorded. Sablewick windows and floating controls are excluded."));
+
+    backend.panelReason = QStringLiteral("The recording panel shows in it: the X server offers no Composite extension.");
+    sheet.reset();
+    open();
+    EXPECT_TRUE(texts().contains("The entire selected display is recorded. " + *backend.panelReason));
+    for (const QString& text : texts())
+        EXPECT_FALSE(text.contains("excluded")) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace sablewick

@@ -87,6 +87,7 @@ public:
     std::optional<QPointF> caret;
     std::optional<CaptureError> monitorError;
     std::optional<QString> inputReason;  // the session hides input whatever is allowed
+    std::optional<QString> panelReason;  // the capture cannot leave the recording panel out
     bool pointerApart = true;            // of the sessions started from now on
     // Whether the pointer can be read on another thread: then it reads `pointer` as it was when
     // the recording started, at the time of the real monotonic clock.
@@ -159,6 +160,7 @@ public:
     }
     bool canMonitorInput() override { return !monitorError; }
     std::optional<QString> inputUnavailableReason() override { return inputReason; }
+    std::optional<QString> panelShownReason() override { return panelReason; }
     std::vector<CaptureDisplay> displays() override
     {
         if (displaysError)

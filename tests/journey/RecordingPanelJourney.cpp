@@ -1,0 +1,182 @@
+// The floating recording panel as a user meets it on a plain X11 desktop (openbox, no compositing
+// manager): over a known picture (a patterned wallpaper and a patterned window half under the
+// panel) it leaves no trace in the movie, its corners show the picture rather than black, and it
+// stays in sight when the user changes workspaces.
+#include "journey/SablewickJourney.h"
+
+#include <QDir>
+
+#include "support/X11Patterns.h"  // after gtest
+
+#include <functional>
+
+namespace sablewick::journey {
+namespace {
+
+// The wallpaper: a colour that changes with both coordinates, so a shifted copy shows.
+std::uint32_t wallpaperAt(int x, int y) { return qRgb((x / 4) % 256, (y / 2) % 256, 0x40) & 0xFFFFFF; }
+// The window under the panel: 32-pixel squares from its own corner, wide enough for the movie's
+// halved colour resolution.
+std::uint32_t checkerAt(int x, int y) { return ((x / 32 + y / 32) % 2) ? 0x2080C0 : 0xE0D020; }
+
+bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class RecordingPanelJourney : public SablewickJourney {
+protected:
+    void SetUp() override
+    {
+        SablewickJourney::SetUp();
+        display = XOpenDisplay(desktop().display().toLocal8Bit().constData());
+        ASSERT_NE(display, nullptr);
+        root = DefaultRootWindow(display);
+    }
+
+    void TearDown() override
+    {
+        if (display) {
+            // The desktop is shared with the other journeys: its wallpaper goes back to plain.
+            test::clearWallpaper(display);
+            XCloseDisplay(display);  // frees the wallpaper's pixmap and the window
+        }
+        SablewickJourney::TearDown();
+    }
+
+    // A window without decorations at a place of the test's choosing, painted by the server; its
+    // place on the screen once the window manager shows it.
+    QRect openPatternWindow(QRect wanted)
+    {
+        const Window window = XCreateSimpleWindow(display, root, wanted.x(), wanted.y(),
+                                                  static_cast<unsigned>(wanted.width()),
+                                                  static_cast<unsigned>(wanted.height()), 0, 0, 0);
+        XSetWindowBackgroundPixmap(display, window, test::patternPixmap(display, wanted.size(), checkerAt));
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = wanted.x();
+        hints.y = wanted.y();
+        hints.width = wanted.width();
+        hints.height = wanted.height();
+        XSetWMNormalHints(display, window, &hints);
+        XStoreName(display, window, "Pattern");
+        const long motif[5] = {2, 0, 0, 0, 0};  // decorations: none
+        const Atom motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(display, window, motifHints, motifHints, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(motif), 5);
+        XMapWindow(display, window);
+        XSync(display, False);
+        QString id;
+        waitFor([&] { return !(id = desktop().windows(0, "Pattern").value(0)).isEmpty(); });
+        return id.isEmpty() ? QRect() : desktop().windowGeometry(id);
+    }
+
+    // What the screen shows without the panel.
+    QRgb expected(QPoint p) const
+    {
+        if (pattern.contains(p))
+            return 0xFF000000 | checkerAt(p.x() - pattern.x(), p.y() - pattern.y());
+        return 0xFF000000 | wallpaperAt(p.x(), p.y());
+    }
+
+    // The share of `area`'s pixels in `picture` (which shows the area) that look as without the
+    // panel. Pixels near an edge of the picture below are not counted: the movie keeps colour at
+    // half resolution, which smears colour across such edges.
+    double unchangedShare(const QImage& picture, QRect area) const
+    {
+        int same = 0, all = 0;
+        for (int y = 0; y < area.height(); y += 2) {
+            for (int x = 0; x < area.width(); x += 2) {
+                const QPoint p = area.topLeft() + QPoint(x, y);
+                const bool edge = !near(expected(p + QPoint(-3, -3)), expected(p + QPoint(3, 3)), 12)
+                    || !near(expected(p + QPoint(-3, 3)), expected(p + QPoint(3, -3)), 12);
+                if (edge)
+                    continue;
+                ++all;
+                same += near(picture.pixel(x, y), expected(p));
+            }
+        }
+        return all ? double(same) / all : 0;
+    }
+
+    Display* display = nullptr;
+    Window root = 0;
+    QRect pattern;
+};
+
+// Every frame of the movie, cut to `area`, as images.
+std::vector<QImage> framesOf(const QString& movie, QRect area, const QString& folder)
+{
+    QDir(folder).mkpath("frames");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", movie, "-vf",
+                            QStringLiteral("crop=%1:%2:%3:%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                            "-vsync", "0", QDir(folder).filePath("frames/%04d.png")});
+    ffmpeg.waitForFinished(120000);
+    std::vector<QImage> frames;
+    for (const QString& name : QDir(folder + "/frames").entryList({"*.png"}, QDir::Files, QDir::Name))
+        frames.push_back(QImage(folder + "/frames/" + name).convertToFormat(QImage::Format_RGB32));
+    return frames;
+}
+
+TEST_F(RecordingPanelJourney, ThePanelLeavesNoTraceInTheMovieAndStaysOnEveryWorkspace)
+{
+    test::layWallpaper(display, wallpaperAt);
+    // Under the panel's left half, which sits centred at the top of the screen.
+    pattern = openPatternWindow(QRect(700, 80, 320, 240));
+    ASSERT_FALSE(pattern.isEmpty()) << "the patterned window did not show";
+    launch();
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    const QString panel = waitForWindow(titled("Recording"));
+    ASSERT_FALSE(panel.isEmpty()) << "no recording panel appeared\n" << output();
+    const QRect area = desktop().windowGeometry(panel);
+    ASSERT_TRUE(area.intersects(pattern)) << "the panel is not over the patterned window";
+    // Shown: most of its rectangle no longer looks like the picture below.
+    ASSERT_TRUE(waitFor([&] { return unchangedShare(desktop().grab(area), area) < 0.5; }))
+        << "the panel does not show on the screen";
+
+    // No compositing manager runs: the rounded corners show what is below, not black.
+    const QImage onScreen = desktop().grab(area);
+    const QPoint corners[] = {{1, 1}, {area.width() - 2, 1}, {1, area.height() - 2}, {area.width() - 2, area.height() - 2}};
+    for (const QPoint corner : corners)
+        EXPECT_TRUE(near(onScreen.pixel(corner), expected(area.topLeft() + corner), 8))
+            << "corner " << corner.x() << "," << corner.y() << " shows " << std::hex << onScreen.pixel(corner)
+            << " instead of " << expected(area.topLeft() + corner);
+
+    // Stopped by the record key: the movie's last picture is the screen at the stop, panel and all.
+    desktop().xdotool({"key", "ctrl+alt+super+r"});
+    const QString movie = waitForRecording(recordings()).movie;
+    ASSERT_FALSE(movie.isEmpty()) << "no complete movie in " << recordings().toStdString() << "\n" << output();
+    const std::vector<QImage> frames = framesOf(movie, area, work());
+    ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
+    double worst = 1;
+    std::size_t worstFrame = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const double share = unchangedShare(frames[i], area);
+        if (share < worst) {
+            worst = share;
+            worstFrame = i;
+        }
+    }
+    EXPECT_GT(worst, 0.98) << "frame " << worstFrame + 1 << " of " << frames.size()
+                           << " shows the panel: only this share of its rectangle is as below it";
+
+    // The panel stays for the ready recording; it belongs to every workspace.
+    const QString desktopOfPanel = desktop().run("xprop", {"-id", panel, "_NET_WM_DESKTOP", "_NET_WM_STATE"});
+    EXPECT_TRUE(desktopOfPanel.contains("4294967295") || desktopOfPanel.contains("_NET_WM_STATE_STICKY"))
+        << desktopOfPanel.toStdString();
+    desktop().xdotool({"set_desktop", "1"});
+    // The other workspace is in front once the window that belongs to the first is hidden.
+    ASSERT_TRUE(waitFor([&] { return desktop().windows(0, "Pattern").isEmpty(); })) << "the workspace did not change";
+    EXPECT_FALSE(windows(titled("Recording")).isEmpty()) << "the panel stayed behind on the first workspace";
+    desktop().xdotool({"set_desktop", "0"});
+    EXPECT_TRUE(waitFor([&] { return !desktop().windows(0, "Pattern").isEmpty(); }));
+}
+
+}  // namespace
+}  // namespace sablewick::journey
