@@ -701,9 +701,8 @@ void ScreenRecording::waitForMovie()
     State& s = *m_state;
     // In the order they end: the grab, then the conversion of what it grabbed, then the encoder
     // with what was converted.
-    for (std::thread* thread : {&s.grabThread, &s.convertThread, &s.encodeThread})
-        if (thread->joinable())
-            thread->join();
+    for (WorkerThread* thread : {&s.grabThread, &s.convertThread, &s.encodeThread})
+        thread->join();
 }
 
 std::int64_t ScreenRecording::framesCaptured() const { return m_state->captured.load(); }

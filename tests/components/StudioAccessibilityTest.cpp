@@ -149,9 +149,11 @@ TEST(StudioAccessibility, BadgeAndRailCaptionsAreLeftOutOfTheTree)
             << "only the toggle reads " << title.toStdString();
     }
     // Each node's parent finds it among its children: the tree holds together without them.
-    for (QAccessibleInterface* node : tree)
-        if (QAccessibleInterface* parent = node->parent(); parent && node->object() != host.window.get())
+    for (QAccessibleInterface* node : tree) {
+        if (QAccessibleInterface* parent = node->parent(); parent && node->object() != host.window.get()) {
             EXPECT_GE(parent->indexOfChild(node), 0) << node->object()->metaObject()->className();
+        }
+    }
 }
 
 }  // namespace

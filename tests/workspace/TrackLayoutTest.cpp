@@ -118,13 +118,15 @@ TEST(TrackLayout, OverlappingZoomsTakeRowsAndKeepTheirCaptions)
             EXPECT_NEAR(places[i].body.left(), layout.segment(c.segments[i]).body.left(), 1e-9);
             EXPECT_NEAR(places[i].body.width(), layout.segment(c.segments[i]).body.width(), 1e-9);
             EXPECT_EQ(!areas[i].isEmpty(), c.captioned[i]) << "segment " << i;
-            for (size_t j = 0; j < areas.size(); ++j)
+            for (size_t j = 0; j < areas.size(); ++j) {
                 if (j != i) {
                     EXPECT_FALSE(places[i].body.intersects(places[j].body)) << i << " lies over " << j;
                     EXPECT_FALSE(areas[i].intersects(places[j].body)) << i << " runs under " << j;
                 }
-            if (!areas[i].isEmpty())
+            }
+            if (!areas[i].isEmpty()) {
                 EXPECT_TRUE(places[i].body.contains(areas[i])) << "segment " << i;
+            }
         }
     }
 }
