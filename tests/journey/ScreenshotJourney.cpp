@@ -191,7 +191,10 @@ TEST_F(ScreenshotJourney, WindowsComeBackWhereTheyStood)
     ASSERT_TRUE(waitFor([] { return !selectionLayer().isEmpty(); })) << "no selection layer appeared";
     desktop().xdotool({"key", "Escape"});
     ASSERT_TRUE(waitFor([] { return selectionLayer().isEmpty(); })) << "Escape left the selection layer up";
-    EXPECT_TRUE(waitFor([&] { return (after = places()).sameGeometry(before); }))
+    // A hidden window keeps its geometry, so the place alone could match before the window is back:
+    // the window manager lists both again once they are, and no later raise of theirs can then
+    // overtake the activation below.
+    EXPECT_TRUE(waitFor([&] { return (after = places()).sameGeometry(before) && after.stacking.size() == 2; }))
         << "before: " << before.describe() << "\nafter the area shot called off: " << after.describe();
 
     // A recording, with the main window above the image window.
