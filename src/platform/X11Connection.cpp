@@ -15,9 +15,15 @@ namespace {
 thread_local bool t_x11Error = false;
 
 // The displays whose server went away. Never emptied: a lost display is never freed, so its
-// address cannot come back for another connection.
+// address cannot come back for another connection. Never destroyed either: the set is what keeps
+// those displays reachable (a leak checker at exit would otherwise report them as lost memory),
+// and a thread may still ask about its connection while the process ends.
 std::mutex g_lostMutex;
-std::unordered_set<const Display*> g_lost;
+std::unordered_set<const Display*>& lostDisplays()
+{
+    static auto* lost = new std::unordered_set<const Display*>;
+    return *lost;
+}
 
 int noteError(Display*, XErrorEvent*)
 {
@@ -55,13 +61,13 @@ bool takeX11Error()
 void markX11ConnectionLost(Display* display)
 {
     const std::lock_guard lock(g_lostMutex);
-    g_lost.insert(display);
+    lostDisplays().insert(display);
 }
 
 bool x11ConnectionLost(Display* display)
 {
     const std::lock_guard lock(g_lostMutex);
-    return g_lost.contains(display);
+    return lostDisplays().contains(display);
 }
 
 void throwIfX11ConnectionLost(Display* display)
