@@ -235,7 +235,12 @@ void EditorDocument::setMovie(std::optional<QUrl> url, double duration, QSizeF s
 
 void EditorDocument::flushPendingEdits()
 {
+    // Committing ends the wait whose end would have backed the change up; an operation that
+    // stands alone as one step commits at once, so the backup is asked for here instead.
+    const bool pending = m_history.hasPendingChange();
     m_history.commit();
+    if (pending)
+        backUp();
 }
 
 void EditorDocument::undo()
@@ -382,7 +387,7 @@ void EditorDocument::openMovie(const QUrl& movie, std::optional<std::vector<Focu
     }
 
     // The document being replaced is committed and backed up, and falls silent.
-    flushPendingEdits();
+    m_history.commit();
     backUp();
     m_playback.silence();
 

@@ -89,7 +89,7 @@ public:
     void setEvents(const std::vector<FocusPoint>& events);
 
     // --- undo and recovery
-    // Commits a pending change as one undo step.
+    // Commits a pending change as one undo step and backs it up, as the end of the wait would.
     void flushPendingEdits();
     void undo();
     void redo();

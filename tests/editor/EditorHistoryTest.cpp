@@ -148,6 +148,110 @@ TEST_F(EditorHistoryTest, UndoAndRedoLeaveThePointerTrackAndPlayheadAlone)
     EXPECT_EQ(model().document().events(), before);
 }
 
+// Every way a change becomes part of the edit: the wait that ends a burst, and the operations
+// that commit at once (a zoom placed in the preview, a gesture on the timeline, one amount for
+// every zoom, a save, an undo). Each leaves the edit as it stands in the recovery copy within
+// the coalescing delay.
+struct CommitPath {
+    const char* name;
+    // Brings the edit to where the change starts; done and backed up before the copy is removed.
+    std::function<void(EditorModel&)> prepare;
+    std::function<void(EditorModel&, EditorBench&)> change;
+};
+
+void PrintTo(const CommitPath& path, std::ostream* out) { *out << path.name; }
+
+// The one zoom of the edit.
+QUuid onlyZoom(const EditorModel& model)
+{
+    return model.document().events().empty() ? QUuid() : model.document().events().front().id;
+}
+
+void addZoomInTheMiddle(EditorModel& model)
+{
+    const QSizeF canvas = model.document().settings().canvasSize();
+    ASSERT_TRUE(model.focus().addFocusPoint(0.5, {canvas.width() / 2, canvas.height() / 2}));
+}
+
+void changeZoomAmount(EditorModel& model, double value)
+{
+    EditSettings s = model.document().settings();
+    s.zoomStrength = value;
+    model.document().setSettings(s);
+}
+
+class RecoveryCommitTest : public ::testing::TestWithParam<CommitPath> {};
+
+TEST_P(RecoveryCommitTest, ReachesTheRecoveryCopyWithinTheDelay)
+{
+    EditorBench bench;
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    EditorModel& model = bench.model();
+    if (GetParam().prepare) {
+        ASSERT_NO_FATAL_FAILURE(GetParam().prepare(model));
+        model.document().flushPendingEdits();
+        bench.scheduler.advance(1);
+        bench.settleBackups();
+    }
+    ASSERT_TRUE(QFile::remove(EditorDocument::recoveryPath()));
+
+    ASSERT_NO_FATAL_FAILURE(GetParam().change(model, bench));
+
+    bench.scheduler.advance(EditorDocument::editCoalesceDelay);
+    bench.settleBackups();
+    ASSERT_TRUE(QFile::exists(EditorDocument::recoveryPath())) << "no recovery copy was written";
+    const FocusProject copy = ProjectFile::readProject(EditorDocument::recoveryPath());
+    EXPECT_EQ(copy.events, model.document().events());
+    EXPECT_EQ(copy.settings, model.document().settings());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOfCommitting, RecoveryCommitTest,
+    ::testing::Values(
+        CommitPath{"TheWaitAfterASliderChange", {},
+                   [](EditorModel& model, EditorBench&) { changeZoomAmount(model, 2.0); }},
+        CommitPath{"AZoomPlacedInThePreview", {},
+                   [](EditorModel& model, EditorBench&) { addZoomInTheMiddle(model); }},
+        CommitPath{"AZoomMovedOnTheTimeline", addZoomInTheMiddle,
+                   [](EditorModel& model, EditorBench&) {
+                       // What the timeline does from the grab to the release.
+                       const QUuid id = onlyZoom(model);
+                       model.document().flushPendingEdits();
+                       model.focus().moveFocusPoint(id, 1.0);
+                       model.focus().moveFocusPoint(id, 1.2);
+                       model.focus().finishMovingFocusPoint(id);
+                       model.document().flushPendingEdits();
+                   }},
+        CommitPath{"AZoomResizedOnTheTimeline", addZoomInTheMiddle,
+                   [](EditorModel& model, EditorBench&) {
+                       const QUuid id = onlyZoom(model);
+                       model.document().flushPendingEdits();
+                       model.focus().setZoomLength(0.6, id);
+                       model.focus().setZoomLength(0.8, id);
+                       model.document().flushPendingEdits();
+                   }},
+        CommitPath{"OneAmountForEveryZoom", addZoomInTheMiddle,
+                   [](EditorModel& model, EditorBench&) { model.focus().applyZoomAmountToAll(2.5); }},
+        CommitPath{"ASaveThatFails", {},
+                   [](EditorModel& model, EditorBench& bench) {
+                       // A file stands where the project's folder would be.
+                       QFile blocker(bench.path("blocker"));
+                       ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                       blocker.close();
+                       changeZoomAmount(model, 2.0);
+                       bool saved = true;
+                       model.document().saveProject(QUrl::fromLocalFile(bench.path("blocker/Edit.sablewick.json")),
+                                                    [&saved](bool ok) { saved = ok; });
+                       model.document().finishSaving();
+                       EXPECT_FALSE(saved);
+                   }},
+        CommitPath{"AnUndoRightAfterAChange", [](EditorModel& model) { changeZoomAmount(model, 2.0); },
+                   [](EditorModel& model, EditorBench&) {
+                       changeZoomAmount(model, 3.0);
+                       model.document().undo();
+                   }}),
+    [](const ::testing::TestParamInfo<CommitPath>& info) { return std::string(info.param.name); });
+
 class RecoveryTest : public ::testing::Test {
 protected:
     EditorBench bench;

@@ -4,6 +4,10 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 namespace sablewick::journey {
 namespace {
@@ -38,6 +42,71 @@ protected:
         return false;
     }
 
+    // The program with a longer movie and one zoom placed in its preview, once the recovery copy
+    // holds it; the zoom's segment on the timeline.
+    std::optional<QRect> startWithAZoom()
+    {
+        main = launchWithMovie(8);
+        if (main.isEmpty())
+            return std::nullopt;
+        activate(main);
+        const std::optional<QRect> zoom = addZoom();
+        if (!zoom) {
+            ADD_FAILURE() << "no zoom was added:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return !recoveredZoom().isEmpty(); })) {
+            ADD_FAILURE() << "the recovery copy never held the new zoom: " << recoveryText();
+            return std::nullopt;
+        }
+        // The pointer leaves the strip, so that the segment is read as it rests.
+        desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+        return zoom;
+    }
+
+    // The manual zoom the recovery copy holds; empty while it holds none.
+    QJsonObject recoveredZoom() const
+    {
+        QFile file(recovery() + "/Session.sablewick.json");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject project = QJsonDocument::fromJson(file.read(1 << 22)).object();
+        for (const QJsonValue& event : project["events"].toArray())
+            if (event.toObject()["kind"].toString() == "manual")
+                return event.toObject();
+        return {};
+    }
+    std::string recoveryText() const
+    {
+        QFile file(recovery() + "/Session.sablewick.json");
+        return file.open(QIODevice::ReadOnly) ? file.read(3000).toStdString() : std::string("no file");
+    }
+
+    // How the timeline names the zoom's segment: its start and its length.
+    QString zoomLabel() const
+    {
+        static const QRegularExpression label(QStringLiteral("'(Manual zoom at [^']*)'"));
+        return label.match(JourneyAccessibility::describe(app.processId())).captured(1);
+    }
+
+    // The program killed as a crash ends it, started again, and the edit taken back.
+    void killAndContinueEditing()
+    {
+        app.kill();
+        ASSERT_TRUE(app.waitForFinished(10000));
+        launch();
+        click("Continue editing", "push button");
+        ASSERT_FALSE(waitForWindow(titled("clip")).isEmpty()) << "Continue editing opened nothing\n" << output();
+    }
+
+    // After the relaunch the timeline shows the zoom as it was named before the kill.
+    void expectTheZoom(const QString& label)
+    {
+        EXPECT_TRUE(waitFor([&] { return zoomLabel() == label; }))
+            << "expected '" << label.toStdString() << "', the timeline shows '" << zoomLabel().toStdString() << "'\n"
+            << JourneyAccessibility::describe(app.processId()).toStdString();
+    }
+
     QString main;
 };
 
@@ -69,6 +138,54 @@ TEST_F(RecoveryJourney, AfterAKillTheRelaunchedProgramOffersTheEditBack)
         return !windows(titled("clip")).isEmpty()
             || JourneyAccessibility::find(app.processId(), "Continue editing", "push button").has_value();
     })) << "the edit was not offered back:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
+}
+
+TEST_F(RecoveryJourney, AZoomAddedInThePreviewIsBackAfterAKill)
+{
+    ASSERT_TRUE(startWithAZoom());
+    const QString label = zoomLabel();
+    ASSERT_FALSE(label.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(killAndContinueEditing());
+    expectTheZoom(label);
+}
+
+TEST_F(RecoveryJourney, AZoomMovedOnTheTimelineIsBackMovedAfterAKill)
+{
+    const std::optional<QRect> zoom = startWithAZoom();
+    ASSERT_TRUE(zoom);
+    const QString added = zoomLabel();
+    const double start = recoveredZoom()["time"].toDouble();
+    // Two seconds later: the zoom is 2.2 s long.
+    drag(zoom->center(), zoom->center() + QPoint(qRound(zoom->width() * 2 / 2.2), 0));
+    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    ASSERT_TRUE(waitFor([&] { return !zoomLabel().isEmpty() && zoomLabel() != added; }))
+        << "the drag did not move the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
+    const QString moved = zoomLabel();
+    ASSERT_TRUE(waitFor([&] { return recoveredZoom()["time"].toDouble() > start + 1; }))
+        << "the recovery copy never held the move: " << recoveryText();
+    ASSERT_NO_FATAL_FAILURE(killAndContinueEditing());
+    expectTheZoom(moved);
+}
+
+TEST_F(RecoveryJourney, AZoomResizedOnTheTimelineIsBackResizedAfterAKill)
+{
+    ASSERT_TRUE(startWithAZoom());
+    const QString added = zoomLabel();
+    const std::optional<QRect> grip = waitForControl("Resize zoom at.*");
+    const std::optional<QRect> segment = waitForControl("Manual zoom at.*", "push button");
+    ASSERT_TRUE(grip && segment) << JourneyAccessibility::describe(app.processId()).toStdString();
+    // A second shorter.
+    drag(grip->center(), grip->center() - QPoint(qRound(segment->width() / 2.2), 0));
+    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    ASSERT_TRUE(waitFor([&] { return !zoomLabel().isEmpty() && zoomLabel() != added; }))
+        << "the drag did not resize the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
+    const QString resized = zoomLabel();
+    ASSERT_TRUE(waitFor([&] {
+        const QJsonValue length = recoveredZoom()["zoomDuration"];
+        return length.isDouble() && length.toDouble() < 2;
+    })) << "the recovery copy never held the new length: " << recoveryText();
+    ASSERT_NO_FATAL_FAILURE(killAndContinueEditing());
+    expectTheZoom(resized);
 }
 
 }  // namespace
