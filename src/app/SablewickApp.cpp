@@ -95,6 +95,9 @@ StudioSession& SablewickApp::session()
 
 void SablewickApp::start()
 {
+    // Only the first instance gets here, but another may run beside it (a relaunch, another
+    // session): the files of a live process are left alone.
+    EditorExport::removeLeftovers(m_defaults);
     StudioSession& studio = session();
     studio.configureWindows([this](const QString& id) { openWindow(id); });
 

@@ -2,10 +2,21 @@
 
 #include "editor/EditorNotice.h"
 #include "platform/MainThread.h"
+#include "platform/PreferencesStore.h"
+#include "platform/WorkerThread.h"
+#include "rendering/ExporterTemporaries.h"
+
+#include <QFileInfo>
 
 #include <functional>
 
 namespace sablewick {
+
+namespace {
+
+const QString recentExportFoldersKey = QStringLiteral("recentExportFolders");
+
+}  // namespace
 
 EditorExport::EditorExport(ExportRunner runner, Source source, EditorNotice& notice, QObject* parent)
     : QObject(parent)
@@ -30,7 +41,8 @@ void EditorExport::export_(const QUrl& destination, const ExportOptions& options
     ExportRequest request;
     request.scene = std::move(*scene);
     request.options = options;
-    m_run.start(std::move(request), destination, std::move(done));
+    if (m_run.start(std::move(request), destination, std::move(done)))
+        rememberExportFolder(destination);
     setExportURL(std::nullopt);
     m_notice.set(std::nullopt);
 }
@@ -54,6 +66,48 @@ void EditorExport::finish(const QUrl& destination, const ExportOutcome& outcome)
         m_notice.set(QStringLiteral("Export failed: ") + outcome.error);
         break;
     }
+}
+
+// A killed export leaves its hidden movie in the destination's folder: the next launch looks there.
+void EditorExport::rememberExportFolder(const QUrl& destination)
+{
+    if (!m_source.defaults || !destination.isLocalFile())
+        return;
+    const QString folder = QFileInfo(destination.toLocalFile()).absolutePath();
+    QStringList folders = recentExportFolders(*m_source.defaults);
+    if (!folders.isEmpty() && folders.front() == folder)
+        return;
+    folders.removeAll(folder);
+    folders.prepend(folder);
+    folders = folders.mid(0, recentExportFolderLimit);
+    m_source.defaults->setValue(recentExportFoldersKey, folders);
+}
+
+QStringList EditorExport::recentExportFolders(const PreferencesStore& defaults)
+{
+    // Anything but a list of absolute paths counts as no list.
+    const QVariant stored = defaults.value(recentExportFoldersKey);
+    if (stored.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList folders;
+    for (const QVariant& entry : stored.toList()) {
+        if (entry.typeId() != QMetaType::QString || !entry.toString().startsWith(QLatin1Char('/')))
+            return {};
+        folders.append(entry.toString());
+    }
+    return folders.mid(0, recentExportFolderLimit);
+}
+
+void EditorExport::removeLeftovers(const PreferencesStore& defaults)
+{
+    QStringList folders = recentExportFolders(defaults);
+    folders.prepend(ExporterTemporaries::soundtrackFolder());
+    WorkerThread worker;
+    worker.start("leftovers", [folders] {
+        for (const QString& folder : folders)
+            ExporterTemporaries::removeLeftovers(folder);
+    });
+    worker.detach();
 }
 
 void EditorExport::setExportURL(std::optional<QUrl> url)

@@ -6,6 +6,7 @@
 #include "rendering/Scene.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -14,6 +15,7 @@
 namespace sablewick {
 
 class EditorNotice;
+class PreferencesStore;
 
 // The editor's export: starts a run of the open edit as it stands, publishes its progress and
 // where the last finished one went, and reports how each ended on the banner. Main thread only.
@@ -25,7 +27,11 @@ public:
     struct Source {
         std::function<std::optional<Scene>()> scene;
         std::function<void()> pausePlayback;
+        // Where the folders of the latest exports are remembered; none remembers nothing.
+        PreferencesStore* defaults = nullptr;
     };
+
+    static constexpr int recentExportFolderLimit = 8;
 
     EditorExport(ExportRunner runner, Source source, EditorNotice& notice, QObject* parent = nullptr);
 
@@ -40,6 +46,14 @@ public:
     void export_(const QUrl& destination, const ExportOptions& options, std::function<void()> done = {});
     void cancelExport();
 
+    // The folders the latest exports were written into, newest first, as `defaults` remembers them.
+    static QStringList recentExportFolders(const PreferencesStore& defaults);
+    // Starts removing what exports of processes that have ended left behind: their hidden movies
+    // in the recent export folders and their interaction sounds (see ExporterTemporaries). Returns
+    // at once; the work runs on a thread that is let go, so that a folder on a server that does
+    // not answer holds up neither the launch nor the quit.
+    static void removeLeftovers(const PreferencesStore& defaults);
+
 signals:
     void isExportingChanged();
     void exportProgressChanged();
@@ -49,6 +63,7 @@ signals:
 private:
     void finish(const QUrl& destination, const ExportOutcome& outcome);
     void setExportURL(std::optional<QUrl> url);
+    void rememberExportFolder(const QUrl& destination);
 
     Source m_source;
     EditorNotice& m_notice;

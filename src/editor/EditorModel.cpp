@@ -11,7 +11,8 @@ EditorModel::EditorModel(EditorServices services, QObject* parent)
     , m_exporter(
           m_services.exportRunner,
           {.scene = [this] { return m_document.movieURL() ? std::optional<Scene>(m_document.scene()) : std::nullopt; },
-           .pausePlayback = [this] { m_playback.pausePlayback(); }},
+           .pausePlayback = [this] { m_playback.pausePlayback(); },
+           .defaults = m_services.defaults},
           m_notice)
 {
     connect(&m_notice, &EditorNotice::changed, this, &EditorModel::noticeChanged);

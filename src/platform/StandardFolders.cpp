@@ -74,6 +74,7 @@ QString pictures() { return userDirectory(QStringLiteral("XDG_PICTURES_DIR"), QS
 QString music() { return userDirectory(QStringLiteral("XDG_MUSIC_DIR"), QStringLiteral("Music")); }
 QString config() { return baseDirectory("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 QString state() { return baseDirectory("XDG_STATE_HOME", QStringLiteral(".local/state")); }
+QString cache() { return baseDirectory("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 
 QString temporary()
 {

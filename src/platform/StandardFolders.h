@@ -14,6 +14,7 @@ QString pictures();  // XDG_PICTURES_DIR (user-dirs.dirs), else ~/Pictures
 QString music();     // XDG_MUSIC_DIR (user-dirs.dirs), else ~/Music
 QString config();    // $XDG_CONFIG_HOME, else ~/.config
 QString state();     // $XDG_STATE_HOME, else ~/.local/state
+QString cache();     // $XDG_CACHE_HOME, else ~/.cache
 QString temporary(); // $TMPDIR when absolute, else /tmp
 
 QString recordings();   // videos()/Sablewick Recordings

@@ -10,12 +10,12 @@
 #include "media/VideoFrameSource.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
+#include "rendering/ExporterTemporaries.h"
 #include "rendering/FrameComposer.h"
 #include "rendering/FramePipeline.h"
 #include "rendering/InteractionSoundtrack.h"
 
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -260,8 +260,8 @@ void writeGif(const QString& source, const FrameComposer& composer, const TrimRa
 QString temporaryPath(const QString& destination, ExportFormat format)
 {
     const QString folder = QFileInfo(destination).absolutePath();
-    return folder + QStringLiteral("/.sablewick-export-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QLatin1Char('.') + fileExtension(format);
+    return folder + QLatin1Char('/')
+        + ExporterTemporaries::name(ExporterTemporaries::moviePrefix, QLatin1Char('.') + fileExtension(format));
 }
 
 std::int64_t movieFrameCount(double length)

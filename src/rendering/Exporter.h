@@ -33,8 +33,8 @@ void export_(const Scene& scene, const QString& destination, const ExportOptions
 // the same path once links are resolved, or a hard link to it.
 void protectSource(const QString& source, const QString& destination);
 
-// The hidden temporary file an export to `destination` writes first:
-// ".sablewick-export-<UUID>.<ext>" in the destination's folder.
+// The hidden temporary file an export to `destination` writes first, in the destination's folder:
+// ".sablewick-export-<computer>-<process id>-<UUID>.<ext>" (see ExporterTemporaries).
 QString temporaryPath(const QString& destination, ExportFormat format);
 
 // The number of movie frames of an export `length` seconds long: at least one.

@@ -1,12 +1,11 @@
 #include "rendering/InteractionSoundtrack.h"
 
-#include "platform/StandardFolders.h"
+#include "rendering/ExporterTemporaries.h"
 #include "rendering/ExportJob.h"
 #include "rendering/NumberRules.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -291,10 +290,11 @@ QString render(const Key& key, const ExportJob& job)
         throw SoundtrackFailure(SoundtrackError::invalidDuration);
     const auto frames = static_cast<std::int64_t>(std::ceil(duration * sampleRate));
 
-    const QString path = QDir(StandardFolders::temporary())
-                             .filePath(QStringLiteral("Sablewick-interactions-") +
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                                       QStringLiteral(".wav"));
+    const QString folder = ExporterTemporaries::soundtrackFolder();
+    if (!QDir().mkpath(folder))
+        throw SoundtrackFailure(SoundtrackError::cannotWrite);
+    const QString path =
+        QDir(folder).filePath(ExporterTemporaries::name(ExporterTemporaries::soundtrackPrefix, QStringLiteral(".wav")));
     const QByteArray nativePath = QFile::encodeName(path);
     // A fresh name, created here and only here: never follows or reuses someone else's file.
     const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

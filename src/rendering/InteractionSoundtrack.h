@@ -44,7 +44,7 @@ MusicKey musicKey(MusicChoice music);
 int accentNote(MusicChoice music, double time);
 
 // Short synthesised sounds at the recorded clicks and typing bursts, rendered offline into a
-// 16-bit stereo WAV file in the temporary folder.
+// 16-bit stereo WAV file in the program's cache folder.
 namespace InteractionSoundtrack {
 
 inline constexpr int sampleRate = 32000;
@@ -68,8 +68,9 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-// Synthesises the key's cues into a new file "Sablewick-interactions-<uuid>.wav" in the temporary
-// folder and returns its path; the caller owns the file. Polls the job before every 0.128 s of
+// Synthesises the key's cues into a new file "Sablewick-interactions-<computer>-<process id>-<UUID>.wav"
+// in ExporterTemporaries::soundtrackFolder() (made when missing) and returns its path; the caller
+// owns the file. Polls the job before every 0.128 s of
 // audio. Throws SoundtrackFailure, ExporterFailure(cancelled) or std::system_error for a failed
 // write; once writing has begun, no partial file survives a failure.
 // Runs on the caller's thread; call it off the main thread.

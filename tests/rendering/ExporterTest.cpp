@@ -7,12 +7,14 @@
 #include "media/VideoFrameSource.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
+#include "rendering/ExporterTemporaries.h"
 #include "rendering/FrameComposer.h"
 #include "rendering/FramePipeline.h"
 #include "../media/MediaTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -594,9 +596,12 @@ TEST(ExporterRulesTest, FrameCountsAndProgressReports)
     const QString temporary = Exporter::temporaryPath("/videos/Demo.mp4", ExportFormat::mov);
     EXPECT_TRUE(temporary.startsWith("/videos/.sablewick-export-"));
     EXPECT_TRUE(temporary.endsWith(".mov"));
-    const QString uuid = temporary.mid(QString("/videos/.sablewick-export-").size(), 36);
-    EXPECT_EQ(uuid, uuid.toUpper());
-    EXPECT_FALSE(QUuid::fromString(uuid).isNull());
+    // Its maker, this process, is read back from the name.
+    const std::optional<ExporterTemporaries::Owner> owner = ExporterTemporaries::owner(QFileInfo(temporary).fileName());
+    ASSERT_TRUE(owner) << temporary.toStdString();
+    EXPECT_EQ(owner->processId, getpid());
+    EXPECT_EQ(owner->computer, ExporterTemporaries::computer());
+    EXPECT_NE(temporary, Exporter::temporaryPath("/videos/Demo.mp4", ExportFormat::mov));
 }
 
 }  // namespace

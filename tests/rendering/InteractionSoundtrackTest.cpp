@@ -18,6 +18,8 @@
 #include <numbers>
 #include <thread>
 
+#include <unistd.h>
+
 namespace sablewick {
 namespace {
 
@@ -48,9 +50,11 @@ Key keyFor(double start, double end, std::vector<FocusPoint> events,
 
 class InteractionSoundtrackTest : public ::testing::Test {
 protected:
-    void SetUp() override { environment.set("TMPDIR", folder.path().toStdString()); }
+    void SetUp() override { environment.set("XDG_CACHE_HOME", folder.path().toStdString()); }
 
-    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files); }
+    // The soundtracks live in the program's own cache folder.
+    QString soundtracks() const { return folder.path() + "/Sablewick"; }
+    QStringList files() const { return QDir(soundtracks()).entryList(QDir::Files); }
 
     QByteArray renderBytes(const Key& key)
     {
@@ -170,16 +174,17 @@ TEST_F(InteractionSoundtrackTest, RefusesEmptyAndOverlongSelections)
     EXPECT_TRUE(files().isEmpty());
 }
 
-TEST_F(InteractionSoundtrackTest, WritesACanonicalWaveFileInTheTemporaryFolder)
+TEST_F(InteractionSoundtrackTest, WritesACanonicalWaveFileInTheCacheFolder)
 {
     ExportJob job;
     const QString first = InteractionSoundtrack::render(keyFor(5, 6, {}), job);
     const QString second = InteractionSoundtrack::render(keyFor(5, 6, {}), job);
     EXPECT_NE(first, second);
-    const QRegularExpression name(
-        "^Sablewick-interactions-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav$");
+    // Named after this process, so that a later launch can tell whether it is a leftover.
+    const QRegularExpression name("^Sablewick-interactions-[0-9a-f]{8}-" + QString::number(getpid())
+                                  + "-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav$");
     EXPECT_TRUE(name.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
-    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(soundtracks()).absoluteFilePath());
 
     QFile file(first);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -301,7 +306,11 @@ TEST_F(InteractionSoundtrackTest, CancellingRemovesTheFile)
 
 TEST_F(InteractionSoundtrackTest, UnwritableFolderCannotWrite)
 {
-    environment.set("TMPDIR", (folder.path() + "/missing").toStdString());
+    // A file stands where the cache folder would be made.
+    QFile blocker(folder.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    environment.set("XDG_CACHE_HOME", blocker.fileName().toStdString());
     ExportJob job;
     try {
         InteractionSoundtrack::render(keyFor(0, 1, {}), job);
