@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace sablewick::journey {
 namespace {
@@ -186,6 +187,62 @@ TEST_F(RecoveryJourney, AZoomResizedOnTheTimelineIsBackResizedAfterAKill)
     })) << "the recovery copy never held the new length: " << recoveryText();
     ASSERT_NO_FATAL_FAILURE(killAndContinueEditing());
     expectTheZoom(resized);
+}
+
+TEST_F(RecoveryJourney, WhatAKilledExportLeavesBehindIsRemovedAtTheNextLaunch)
+{
+    // A minute of movie, long enough to be still exporting when the program is killed, with
+    // recorded clicks that the interaction sounds follow.
+    const QString movie = makeMovie("clip.mp4", 60, {640, 360});
+    QJsonArray clicks;
+    for (double time : {2.0, 20.0, 40.0})
+        clicks.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                  {"time", time},
+                                  {"x", 0.5},
+                                  {"y", 0.5},
+                                  {"kind", "click"}});
+    QFile sidecar(work() + "/clip.sablewick.json");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write(QJsonDocument(QJsonObject{{"events", clicks}}).toJson());
+    sidecar.close();
+    launch({movie});
+    main = waitForWindow(titled("clip"));
+    ASSERT_FALSE(main.isEmpty()) << "the movie did not open\n" << output();
+    ASSERT_TRUE(waitForControl("Video preview"));
+    activate(main);
+    click("Audio");
+    click("Follow clicks & typing");
+
+    key(main, "ctrl+e");
+    ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/exported.mp4"));
+    const auto hiddenMovies = [&] {
+        return QDir(work()).entryList({".sablewick-export-*"}, QDir::Files | QDir::Hidden);
+    };
+    const auto soundtracks = [&] {
+        return QDir(home() + "/.cache/Sablewick").entryList({"Sablewick-interactions-*"}, QDir::Files);
+    };
+    ASSERT_TRUE(waitFor([&] { return !hiddenMovies().isEmpty() && !soundtracks().isEmpty(); }))
+        << "no export under way: " << hiddenMovies().join(", ").toStdString() << "; "
+        << soundtracks().join(", ").toStdString() << "\n"
+        << output();
+    // The folder of the export is remembered, for the next launch to look at.
+    ASSERT_TRUE(waitFor([&] {
+        QFile preferences(home() + "/.config/Sablewick/preferences.json");
+        return preferences.open(QIODevice::ReadOnly) && preferences.read(1 << 20).contains("recentExportFolders");
+    })) << "the export's folder was not remembered";
+
+    app.kill();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_FALSE(hiddenMovies().isEmpty()) << "the killed export left no hidden movie";
+    ASSERT_FALSE(soundtracks().isEmpty()) << "the killed program left no interaction sounds";
+
+    launch();
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
+    EXPECT_TRUE(waitFor([&] { return hiddenMovies().isEmpty(); }))
+        << "the relaunch left " << hiddenMovies().join(", ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return soundtracks().isEmpty(); }))
+        << "the relaunch left " << soundtracks().join(", ").toStdString();
 }
 
 }  // namespace
