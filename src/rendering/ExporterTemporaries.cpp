@@ -39,9 +39,8 @@ QString movieSuffixes()
 QString computer()
 {
     // Derived from the machine id rather than showing it: the id is meant to stay private. A
-    // computer without one is told apart by its name.
-    // Never destroyed, like the pattern below: a thread that looks for leftovers may still run
-    // while the process ends.
+    // computer without one is told apart by its name. Never destroyed, like the pattern below: a
+    // thread that looks for leftovers may still run while the process ends.
     static const QString* const tag = [] {
         QByteArray identity = QSysInfo::machineUniqueId();
         if (identity.isEmpty())
