@@ -154,6 +154,8 @@ private:
     static void bringForward(QWidget* window);
     QString screenshotsFolder() const;
     void openScreenshotImage(const QUrl& url, bool tellEditor);
+    // Whether the image edit may be replaced, after asking about unsaved work or a recovered edit.
+    bool confirmReplacingImage();
     // Brings the image editor forward when an open succeeds; else, with `tellEditor`, the notice
     // goes to the video editor, where the user asked for the file. A later open that succeeds takes
     // that notice away again, unless something newer has replaced it there.
