@@ -382,7 +382,12 @@ protected:
                 image = imageWindow();
                 return !image.isEmpty() && desktop().windowTitle(image).startsWith(titleStart);
             })) {
-            ADD_FAILURE() << "no image window shows " << titleStart.toStdString() << "\n" << output();
+            QStringList titles;
+            for (const QString& id : windows(".+"))
+                titles << desktop().windowTitle(id);
+            ADD_FAILURE() << "no image window shows " << titleStart.toStdString() << "; the program shows "
+                          << titles.join(", ").toStdString() << "\n"
+                          << output();
             return std::nullopt;
         }
         activate(image);
@@ -434,7 +439,7 @@ TEST_F(ImageEditLeftBehindJourney, OpeningAnImageAfterTheRelaunchAsksBeforeRepla
     EXPECT_EQ(marksIn(copy()), marks) << "the copy was replaced before the user answered";
     click("Discard changes", "push button");
 
-    ASSERT_TRUE(shownScreenshot("other.png"));
+    ASSERT_TRUE(shownScreenshot(titled("other")));
     EXPECT_TRUE(waitFor([&] { return marksIn(copy()) == 0; })) << "the new image's copy did not take the place";
 }
 
