@@ -113,7 +113,8 @@ public:
 
     // Captures with the options of a setup sheet and opens the picture in the image editor,
     // bringing its window forward. Refused while a recording runs or the image editor exports, or
-    // when the user keeps an unsaved edit.
+    // when the user keeps an unsaved edit or one that an earlier run left (which then comes back).
+    // Opening and pasting ask alike.
     void captureScreenshot(const ScreenshotCaptureOptions& options);
     // Opens an image, or a screenshot project by its ".sableimage.json" name, in the image editor.
     void openImage(const QUrl& url);
