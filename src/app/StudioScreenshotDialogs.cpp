@@ -3,6 +3,7 @@
 #include "app/SablewickLifecycle.h"
 #include "components/StudioDialogs.h"
 #include "components/WindowText.h"
+#include "mainwindow/MainWindowText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -50,6 +51,22 @@ ScreenshotDialogs::ReplaceChoice StudioScreenshotDialogs::confirmReplacing()
     if (box.clickedButton() == discard)
         return ReplaceChoice::discard;
     return ReplaceChoice::cancel;
+}
+
+ScreenshotDialogs::RecoveryChoice StudioScreenshotDialogs::confirmReplacingRecovery()
+{
+    const std::optional<int> answer =
+        QtStudioDialogs(dialogParent())
+            .runAlert({MainWindowText::imageRecoveryTitle,
+                       MainWindowText::imageRecoveryPromptDetail,
+                       {MainWindowText::continueEditingButton, MainWindowText::cancelButton,
+                        MainWindowText::discardChangesButton},
+                       1});
+    if (answer == 0)
+        return RecoveryChoice::restore;
+    if (answer == 2)
+        return RecoveryChoice::discard;
+    return RecoveryChoice::cancel;
 }
 
 }  // namespace sablewick

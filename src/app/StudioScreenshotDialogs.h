@@ -18,6 +18,8 @@ public:
 
     std::optional<QString> chooseProjectPath(const QString& proposedName, const QString& folder) override;
     ReplaceChoice confirmReplacing() override;
+    // Asked as the main window asks before replacing a video edit, in its words.
+    RecoveryChoice confirmReplacingRecovery() override;
 };
 
 }  // namespace sablewick

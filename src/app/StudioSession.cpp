@@ -229,7 +229,7 @@ void StudioSession::captureScreenshot(const ScreenshotCaptureOptions& options)
         m_screenshot->setNotice(QStringLiteral("Finish the recording before taking a screenshot."));
         return;
     }
-    if (m_screenshot->isExporting() || !m_screenshot->confirmReplacing())
+    if (m_screenshot->isExporting() || !confirmReplacingImage())
         return;
     QPointer<StudioSession> self(this);
     m_screenshotCapture->capture(options, [self](const QString& path) {
@@ -238,9 +238,15 @@ void StudioSession::captureScreenshot(const ScreenshotCaptureOptions& options)
     });
 }
 
+bool StudioSession::confirmReplacingImage()
+{
+    // A recovered edit that the user continues comes forward in its window, as a restore does.
+    return m_screenshot->confirmReplacing(screenshotOpened(false));
+}
+
 void StudioSession::openImage(const QUrl& url)
 {
-    if (m_screenshot->isExporting() || !m_screenshot->confirmReplacing())
+    if (m_screenshot->isExporting() || !confirmReplacingImage())
         return;
     // Case-sensitive on purpose: "SHOT.SABLEIMAGE.JSON" is some other file and is read as an image.
     const bool project = url.fileName().endsWith(QStringLiteral(".sableimage.json"));
@@ -297,7 +303,7 @@ void StudioSession::pasteImage()
     if (m_screenshot->isExporting())
         return;
     const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull() || !m_screenshot->confirmReplacing())
+    if (image.isNull() || !confirmReplacingImage())
         return;
     const QString folder = screenshotsFolder();
     const QString path = QDir(folder).filePath(

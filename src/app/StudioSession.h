@@ -113,7 +113,8 @@ public:
 
     // Captures with the options of a setup sheet and opens the picture in the image editor,
     // bringing its window forward. Refused while a recording runs or the image editor exports, or
-    // when the user keeps an unsaved edit.
+    // when the user keeps an unsaved edit or one that an earlier run left (which then comes back).
+    // Opening and pasting ask alike.
     void captureScreenshot(const ScreenshotCaptureOptions& options);
     // Opens an image, or a screenshot project by its ".sableimage.json" name, in the image editor.
     void openImage(const QUrl& url);
@@ -154,6 +155,8 @@ private:
     static void bringForward(QWidget* window);
     QString screenshotsFolder() const;
     void openScreenshotImage(const QUrl& url, bool tellEditor);
+    // Whether the image edit may be replaced, after asking about unsaved work or a recovered edit.
+    bool confirmReplacingImage();
     // Brings the image editor forward when an open succeeds; else, with `tellEditor`, the notice
     // goes to the video editor, where the user asked for the file. A later open that succeeds takes
     // that notice away again, unless something newer has replaced it there.

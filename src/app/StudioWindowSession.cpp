@@ -33,6 +33,8 @@ StudioWindowSession::StudioWindowSession(SablewickApp& app, StudioSession& sessi
     connect(&capture, &ScreenshotCapture::isCapturingChanged, this, &MainWindowSession::captureStateChanged);
     connect(&capture, &ScreenshotCapture::statusChanged, this, &MainWindowSession::captureStateChanged);
     connect(&m_session.screenshot(), &ScreenshotModel::sourceChanged, this, &MainWindowSession::imageOpenChanged);
+    connect(&m_session.screenshot(), &ScreenshotModel::recoveryAvailableChanged, this,
+            &MainWindowSession::imageRecoveryChanged);
     if (Recorder* recorder = m_session.recorder()) {
         for (auto signal : {&Recorder::isStartingChanged, &Recorder::isRecordingChanged, &Recorder::isFinalizingChanged,
                             &Recorder::noticeChanged, &Recorder::needsScreenPermissionChanged,
@@ -98,6 +100,10 @@ void StudioWindowSession::startChosenScreenshot()
         m_session.captureScreenshot(*options);
 }
 
+bool StudioWindowSession::imageRecoveryAvailable() const
+{
+    return m_session.screenshot().recoveryAvailable();
+}
 bool StudioWindowSession::restoreScreenshotEdit() { return m_session.restoreScreenshotEdit(); }
 
 void StudioWindowSession::openSettingsWindow() { m_app.showSettings(); }

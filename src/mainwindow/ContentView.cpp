@@ -137,6 +137,7 @@ ContentView::ContentView(Services services, QWidget* parent)
     connect(m_welcome, &StudioWelcome::openProject, this, [this] { m_flow.openProject(); });
     // The welcome screen shows only while nothing is open: there is no edit to ask about.
     connect(m_welcome, &StudioWelcome::recover, this, &ContentView::restoreRecovery);
+    connect(m_welcome, &StudioWelcome::recoverImage, this, [this] { m_session.restoreScreenshotEdit(); });
     connect(m_welcome, &StudioWelcome::openRecent, this,
             [this](const QUrl& url) { m_editor.document().openProject(url); });
     connect(m_welcomeBanner, &StatusBanner::buttonClicked, this, &ContentView::statusButton);
@@ -161,6 +162,7 @@ ContentView::ContentView(Services services, QWidget* parent)
     connect(&m_state, &ContentState::changed, this, &ContentView::scheduleRefresh);
     connect(&m_session, &MainWindowSession::recorderStateChanged, this, &ContentView::recorderChanged);
     connect(&m_session, &MainWindowSession::captureStateChanged, this, &ContentView::scheduleRefresh);
+    connect(&m_session, &MainWindowSession::imageRecoveryChanged, this, &ContentView::scheduleRefresh);
     connect(&m_session, &MainWindowSession::recordingSetupRequested, this, [this] {
         if (m_session.takeRecordingSetupRequest())
             showRecordingSetup();
@@ -257,6 +259,7 @@ void ContentView::refresh()
     showWorkspace(movieOpen);
     m_welcome->setRecentProjects(m_editor.document().recentProjects());
     m_welcome->setRecoveryAvailable(m_editor.document().recoveryAvailable());
+    m_welcome->setImageRecoveryAvailable(m_session.imageRecoveryAvailable());
     m_welcome->setCaptureBusy(ContentPresenter::isCaptureBusy(recorder, capture));
 
     const std::optional<QString> notice = ContentPresenter::currentNotice(recorder, m_editor.notice());

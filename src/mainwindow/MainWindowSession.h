@@ -58,6 +58,9 @@ public:
     virtual void importImage() = 0;
     virtual void pasteImage() = 0;
     virtual void openImage(const QUrl& file) = 0;
+    // Whether the image editor's recovery copy holds an edit of an earlier run that nobody has
+    // taken back, which the window offers beside the video edit's.
+    virtual bool imageRecoveryAvailable() const = 0;
     // Opens the image editor's recovery copy and brings its window forward; false when it could not.
     virtual bool restoreScreenshotEdit() = 0;
     // Whether this desktop has privacy settings that openPrivacySettings() can show. X11 asks for
@@ -92,6 +95,7 @@ signals:
     void recorderStateChanged();
     void captureStateChanged();
     void imageOpenChanged();
+    void imageRecoveryChanged();
     void recordingSetupRequested();
     void screenshotSetupRequested();
 };

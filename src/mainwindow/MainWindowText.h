@@ -37,6 +37,15 @@ inline const QString replaceExportDetail =
     QStringLiteral("The export is written under this name, with the extension of the chosen format.");
 inline const QString replaceButton = QStringLiteral("Replace");
 
+// The offers of the edits that an earlier run left, and the prompt before something replaces the
+// image edit that waits.
+inline const QString recoveryTitle = QStringLiteral("Your last edit is ready");
+inline const QString imageRecoveryTitle = QStringLiteral("Your last image edit is ready");
+inline const QString recoveryDetail = QStringLiteral("Restore your local backup and keep going.");
+inline const QString continueEditingButton = QStringLiteral("Continue editing");
+inline const QString continueImageEditName = QStringLiteral("Continue editing the image");
+inline const QString imageRecoveryPromptDetail = QStringLiteral("Continue editing it, or discard it and go on.");
+
 // The notice after the last edit was continued from its recovery copy: "Opened " and the movie.
 inline const QString openedPrefix = QStringLiteral("Opened ");
 

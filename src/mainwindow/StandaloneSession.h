@@ -26,6 +26,7 @@ public:
     void importImage() override { sayUnavailable(); }
     void pasteImage() override { sayUnavailable(); }
     void openImage(const QUrl&) override { sayUnavailable(); }
+    bool imageRecoveryAvailable() const override { return false; }
     bool restoreScreenshotEdit() override { return false; }
     void openPrivacySettings(const QString&) override {}
     void openSettingsWindow() override { sayUnavailable(); }

@@ -59,6 +59,32 @@ StudioLabel* wrapped(StudioLabel* label)
     return label;
 }
 
+// The offer of an edit that an earlier run left: what it is, and the button that brings it back.
+Surface* recoveryBanner(const QString& title, StudioButton* button, QWidget* parent)
+{
+    auto* banner = new Surface(16, false, parent);
+    auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->setContentsMargins(18, 18, 18, 18);
+    bannerLayout->setSpacing(14);
+    bannerLayout->addWidget(
+        new StudioSymbolView(QStringLiteral("clock.arrow.circlepath"), 17, StudioLabelRole::readableAccent, banner));
+    auto* bannerText = new QVBoxLayout;
+    bannerText->setSpacing(4);
+    bannerText->addWidget(new StudioLabel(title, StudioTextStyle::headline, StudioLabelRole::primary, banner));
+    bannerText->addWidget(wrapped(
+        new StudioLabel(MainWindowText::recoveryDetail, StudioTextStyle::callout, StudioLabelRole::secondary, banner)));
+    bannerLayout->addLayout(bannerText, 1);
+    button->setParent(banner);
+    bannerLayout->addWidget(button);
+    return banner;
+}
+
+StudioButton* continueButton()
+{
+    return new StudioButton(MainWindowText::continueEditingButton, QStringLiteral("arrow.right"),
+                            StudioButtonVariant::secondary, StudioControlSize::regular);
+}
+
 }  // namespace
 
 // One start card: symbol, title, detail and its action, side by side when compact.
@@ -208,25 +234,16 @@ StudioWelcome::StudioWelcome(QWidget* parent) : QWidget(parent)
     header->addWidget(openProjectButton);
     projects->addLayout(header);
 
-    auto* banner = new Surface(16, false, page);
-    auto* bannerLayout = new QHBoxLayout(banner);
-    bannerLayout->setContentsMargins(18, 18, 18, 18);
-    bannerLayout->setSpacing(14);
-    bannerLayout->addWidget(new StudioSymbolView(QStringLiteral("clock.arrow.circlepath"), 17,
-                                                 StudioLabelRole::readableAccent, banner));
-    auto* bannerText = new QVBoxLayout;
-    bannerText->setSpacing(4);
-    bannerText->addWidget(new StudioLabel(QStringLiteral("Your last edit is ready"), StudioTextStyle::headline,
-                                          StudioLabelRole::primary, banner));
-    bannerText->addWidget(wrapped(new StudioLabel(QStringLiteral("Restore your local backup and keep going."),
-                                                  StudioTextStyle::callout, StudioLabelRole::secondary, banner)));
-    bannerLayout->addLayout(bannerText, 1);
-    auto* continueButton = new StudioButton(QStringLiteral("Continue editing"), QStringLiteral("arrow.right"),
-                                            StudioButtonVariant::secondary, StudioControlSize::regular, banner);
-    connect(continueButton, &QAbstractButton::clicked, this, &StudioWelcome::recover);
-    bannerLayout->addWidget(continueButton);
-    m_recoveryBanner = banner;
-    projects->addWidget(banner);
+    StudioButton* continueVideo = continueButton();
+    connect(continueVideo, &QAbstractButton::clicked, this, &StudioWelcome::recover);
+    m_recoveryBanner = recoveryBanner(MainWindowText::recoveryTitle, continueVideo, page);
+    projects->addWidget(m_recoveryBanner);
+    // The image edit's offer says which edit it brings back, to the eye and to a screen reader.
+    StudioButton* continueImage = continueButton();
+    continueImage->setAccessibleName(MainWindowText::continueImageEditName);
+    connect(continueImage, &QAbstractButton::clicked, this, &StudioWelcome::recoverImage);
+    m_imageRecoveryBanner = recoveryBanner(MainWindowText::imageRecoveryTitle, continueImage, page);
+    projects->addWidget(m_imageRecoveryBanner);
 
     auto* empty = new QWidget(page);
     auto* emptyLayout = new QHBoxLayout(empty);
@@ -274,6 +291,14 @@ void StudioWelcome::setRecoveryAvailable(bool available)
     rebuildProjects();
 }
 
+void StudioWelcome::setImageRecoveryAvailable(bool available)
+{
+    if (m_imageRecoveryAvailable == available)
+        return;
+    m_imageRecoveryAvailable = available;
+    rebuildProjects();
+}
+
 void StudioWelcome::setCaptureBusy(bool busy)
 {
     m_newRecording->setEnabled(!busy);
@@ -283,7 +308,8 @@ void StudioWelcome::setCaptureBusy(bool busy)
 void StudioWelcome::rebuildProjects()
 {
     m_recoveryBanner->setVisible(m_recoveryAvailable);
-    m_emptyProjects->setVisible(!m_recoveryAvailable && m_recentProjects.isEmpty());
+    m_imageRecoveryBanner->setVisible(m_imageRecoveryAvailable);
+    m_emptyProjects->setVisible(!m_recoveryAvailable && !m_imageRecoveryAvailable && m_recentProjects.isEmpty());
     while (QLayoutItem* item = m_projectRows->takeAt(0)) {
         delete item->widget();
         delete item;

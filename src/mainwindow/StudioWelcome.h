@@ -24,6 +24,7 @@ public:
 
     void setRecentProjects(const QList<QUrl>& projects);
     void setRecoveryAvailable(bool available);
+    void setImageRecoveryAvailable(bool available);
     void setCaptureBusy(bool busy);
     bool isCompact() const { return m_compact; }
 
@@ -34,6 +35,7 @@ signals:
     void openImage();
     void openProject();
     void recover();
+    void recoverImage();
     void openRecent(const QUrl& project);
 
 protected:
@@ -46,12 +48,14 @@ private:
 
     bool m_compact = false;
     bool m_recoveryAvailable = false;
+    bool m_imageRecoveryAvailable = false;
     QList<QUrl> m_recentProjects;
     QBoxLayout* m_cards = nullptr;
     std::vector<Card*> m_cardWidgets;
     StudioButton* m_newRecording = nullptr;
     StudioButton* m_takeScreenshot = nullptr;
     QWidget* m_recoveryBanner = nullptr;
+    QWidget* m_imageRecoveryBanner = nullptr;
     QWidget* m_emptyProjects = nullptr;
     QVBoxLayout* m_projectRows = nullptr;
 };

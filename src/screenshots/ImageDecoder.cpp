@@ -43,6 +43,12 @@ constexpr int kLargestSvgTile = 1024;
     throw ScreenshotError(ScreenshotError::Kind::invalidImage);
 }
 
+// A drawing that may be sound but would cost more to draw than is allowed.
+[[noreturn]] void refuseDrawing()
+{
+    throw ScreenshotError(ScreenshotError::Kind::tooComplex);
+}
+
 qint64 pixelsOf(QSize size)
 {
     return qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
@@ -212,7 +218,7 @@ struct SvgWork {
             total += measure(child, depth + 1);
             below = std::max(below, height[child] + 1);
             if (total > kLargestSvgElementCount)
-                refuse();
+                refuseDrawing();
         }
         visiting[node] = false;
         count[node] = total;
@@ -241,7 +247,9 @@ qint64 checkSvg(const QByteArray& text)
             open.pop_back();
         } else if (token == QXmlStreamReader::StartElement) {
             const int index = int(work.nodes.size());
-            if (index >= kLargestSvgElementCount || int(open.size()) >= kDeepestSvgNesting)
+            if (index >= kLargestSvgElementCount)
+                refuseDrawing();
+            if (int(open.size()) >= kDeepestSvgNesting)
                 refuse();
             work.nodes.emplace_back();
             if (!open.empty())
@@ -277,7 +285,7 @@ int svgTileSide(qint64 elements)
     return std::clamp(int(side), kSmallestSvgTile, kLargestSvgTile);
 }
 
-QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
+QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job, int drawMilliseconds)
 {
     const QByteArray text = isGzip(bytes) ? inflated(bytes) : bytes;
     const qint64 elements = checkSvg(text);
@@ -288,7 +296,7 @@ QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
     const QSize size = fitted(natural, longSide);
     // The drawing's cost grows with its pixels, which are known before any is drawn.
     if (pixelsOf(size) > largestSvgPixelCount)
-        refuse();
+        refuseDrawing();
     if (job)
         job->throwIfCancelled();
     // Left uncleared here: each tile clears its own pixels, so that a cancel is not held up by
@@ -296,7 +304,7 @@ QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         refuse();
-    const QDeadlineTimer deadline(svgRenderMilliseconds);
+    const QDeadlineTimer deadline(drawMilliseconds);
     const int side = svgTileSide(elements);
     const QRectF whole(QPointF(0, 0), QSizeF(size));
     uchar* const pixels = image.bits();
@@ -306,7 +314,7 @@ QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
                 job->throwIfCancelled();
             // A drawing that does not finish in time is not shown half drawn.
             if (deadline.hasExpired())
-                refuse();
+                refuseDrawing();
             const QRect tile = QRect(left, top, side, side).intersected(image.rect());
             // The tile's pixels within the whole picture, as a picture of the tile's size.
             QImage part(pixels + qsizetype(top) * image.bytesPerLine() + qsizetype(left) * 4, tile.width(),
@@ -322,7 +330,7 @@ QImage decodeSvg(const QByteArray& bytes, int longSide, const ExportJob* job)
 
 }  // namespace
 
-QImage decode(const QByteArray& bytes, int longSide, const ExportJob* job)
+QImage decode(const QByteArray& bytes, int longSide, const ExportJob* job, int drawMilliseconds)
 {
     static std::once_flag limitSet;
     std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kDecodeLimitMegabytes); });
@@ -335,7 +343,7 @@ QImage decode(const QByteArray& bytes, int longSide, const ExportJob* job)
         format = QImageReader(&probe).format();
     }
     if (format == "svg" || format == "svgz")
-        return decodeSvg(data, longSide, job);
+        return decodeSvg(data, longSide, job, drawMilliseconds);
     return decodeRaster(data, longSide, job);
 }
 

@@ -25,8 +25,11 @@ inline constexpr qint64 largestSvgPixelCount = qint64(8192) * 8192;
 inline constexpr int svgRenderMilliseconds = 10000;
 
 // The picture, its long side scaled down to `longSide` when larger, upright by its orientation tag.
-// Throws ScreenshotError (invalidImage), or ExporterFailure (cancelled) once `job` is cancelled.
-QImage decode(const QByteArray& bytes, int longSide, const ExportJob* job = nullptr);
+// An SVG is drawn within `drawMilliseconds`. Throws ScreenshotError: invalidImage for a file that
+// is no image, tooComplex for a drawing refused for its pixels or elements or not drawn in time;
+// or ExporterFailure (cancelled) once `job` is cancelled.
+QImage decode(const QByteArray& bytes, int longSide, const ExportJob* job = nullptr,
+              int drawMilliseconds = svgRenderMilliseconds);
 
 }  // namespace ImageDecoder
 }  // namespace sablewick

@@ -54,6 +54,31 @@ bool sameFile(const QString& a, const QString& b)
            && first.st_ino == second.st_ino;
 }
 
+// What a freshly opened image's canvas is, for a source of this size.
+EditSettings freshSettings(std::optional<double> width, std::optional<double> height)
+{
+    EditSettings settings;
+    settings.aspect = AspectRatio::auto_;
+    settings.sourceAspectWidth = width;
+    settings.sourceAspectHeight = height;
+    return settings;
+}
+
+// Whether the recovery copy at `path` holds anything a user made: a copy that reads as a fresh
+// image's, or does not read at all, has nothing to lose.
+bool holdsEdit(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        const ScreenshotProject copy = ScreenshotProjectFile::read(path);
+        return !copy.annotations.empty()
+            || !(copy.settings == freshSettings(copy.settings.sourceAspectWidth, copy.settings.sourceAspectHeight));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* parent)
@@ -78,6 +103,8 @@ ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* pare
     if (!m_services.clipboard)
         m_services.clipboard = &systemImageClipboard();
     m_workers.setMaxThreadCount(2);
+    // An edit left by an earlier run (a crash, a kill) stays until the user takes it back or lets it go.
+    m_recoveryAvailable = holdsEdit(recoveryPath());
 }
 
 ScreenshotModel::~ScreenshotModel()
@@ -135,6 +162,11 @@ void ScreenshotModel::setNotice(std::optional<QString> notice)
 void ScreenshotModel::assignProjectURL(std::optional<QUrl> url)
 {
     publish(m_projectURL, std::move(url), std::bind_front(&ScreenshotModel::projectURLChanged, this));
+}
+
+void ScreenshotModel::setRecoveryAvailable(bool available)
+{
+    publish(m_recoveryAvailable, available, std::bind_front(&ScreenshotModel::recoveryAvailableChanged, this));
 }
 
 void ScreenshotModel::setExporting(bool exporting)
@@ -294,11 +326,7 @@ void ScreenshotModel::replaceEdit(const Opened& opened)
     m_source = opened.image;
     emit sourceChanged();
     // A project's stored aspect, crop and style stay; only the source's own size is refreshed.
-    EditSettings settings;
-    if (opened.project)
-        settings = opened.project->settings;
-    else
-        settings.aspect = AspectRatio::auto_;
+    EditSettings settings = opened.project ? opened.project->settings : freshSettings({}, {});
     settings.sourceAspectWidth = m_source.width();
     settings.sourceAspectHeight = m_source.height();
     publish(m_settings, std::move(settings), std::bind_front(&ScreenshotModel::settingsChanged, this));
@@ -313,6 +341,8 @@ void ScreenshotModel::replaceEdit(const Opened& opened)
         // The restored edit belongs to its project, if it had one, but is not saved there yet.
         assignProjectURL(opened.project->savedProjectURL);
         resetHistory(false);
+        // Taken back: from now on the copy follows this edit.
+        setRecoveryAvailable(false);
     } else {
         assignProjectURL(opened.url);
         resetHistory(true);
@@ -391,8 +421,24 @@ bool ScreenshotModel::saveProjectWithPanel(bool forceNewName)
     return saveProject(QUrl::fromLocalFile(*chosen));
 }
 
-bool ScreenshotModel::confirmReplacing()
+bool ScreenshotModel::confirmReplacing(OpenCompletion restored)
 {
+    if (m_recoveryAvailable) {
+        if (!m_services.dialogs)
+            return false;
+        switch (m_services.dialogs->confirmReplacingRecovery()) {
+        case ScreenshotDialogs::RecoveryChoice::restore:
+            openProject(QUrl::fromLocalFile(recoveryPath()), std::move(restored));
+            return false;
+        case ScreenshotDialogs::RecoveryChoice::discard:
+            // Gone for good, so that no later launch offers what the user let go.
+            QFile::remove(recoveryPath());
+            setRecoveryAvailable(false);
+            break;
+        case ScreenshotDialogs::RecoveryChoice::cancel:
+            return false;
+        }
+    }
     if (!hasUnsavedEdits())
         return true;
     if (!m_services.dialogs)

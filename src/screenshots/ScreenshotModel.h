@@ -70,6 +70,10 @@ public:
     bool canRedo() const { return m_canRedo; }
     bool isExporting() const { return m_isExporting; }
     const std::optional<QString>& notice() const { return m_notice; }
+    // Whether the recovery copy holds an edit of an earlier run that nobody has taken back: marks
+    // or a canvas changed from a fresh image's. Found when the model is made; it ends once the copy
+    // has been opened or the user discarded it.
+    bool recoveryAvailable() const { return m_recoveryAvailable; }
 
     // Every assignment is recorded as a change (coalesced into undo steps) and re-renders the preview.
     void setSettings(const EditSettings& settings);
@@ -98,7 +102,10 @@ public:
     bool saveProject(const QUrl& url);
     bool saveProjectWithPanel(bool forceNewName);
     // True when the edit may be replaced: nothing unsaved, the user saved it, or chose to discard it.
-    bool confirmReplacing();
+    // A recovered edit that waits (recoveryAvailable()) is asked about first: the user continues
+    // it (the copy is opened, `restored` told its outcome, and false returned), discards it (the
+    // copy is removed) or cancels.
+    bool confirmReplacing(OpenCompletion restored = {});
 
     // --- preview, crop and export
     // The normalised source point (x from the left, y from the top of the whole source) under a
@@ -134,6 +141,7 @@ signals:
     void hasUnsavedEditsChanged();
     void isExportingChanged();
     void noticeChanged();
+    void recoveryAvailableChanged();
     // A preview render has finished and no newer one is pending (for tests and benchmarks).
     void previewSettled();
     // An export or copy has ended, whatever its outcome.
@@ -167,6 +175,7 @@ private:
     // Replaces the whole edit by one just read, its history starting afresh.
     void replaceEdit(const Opened& opened);
     void assignProjectURL(std::optional<QUrl> url);
+    void setRecoveryAvailable(bool available);
     void setExporting(bool exporting);
     ScreenshotProject projectOf(std::optional<QUrl> savedProjectURL) const;
     // Whether writing to `target` would replace the original image, by its own name, through a
@@ -194,6 +203,7 @@ private:
     bool m_canUndo = false;
     bool m_canRedo = false;
     bool m_hasUnsavedEdits = false;
+    bool m_recoveryAvailable = false;
 
     EditHistory<Edit> m_history;
     // Writes the recovery copy of edits not yet written; armed by the first such edit, disarmed by

@@ -14,6 +14,8 @@ class TaskScheduler;
 class ScreenshotDialogs {
 public:
     enum class ReplaceChoice { save, discard, cancel };
+    // Continue the recovered edit, let it go, or neither.
+    enum class RecoveryChoice { restore, discard, cancel };
 
     virtual ~ScreenshotDialogs() = default;
     // A save panel for a project file, starting with `proposedName` in `folder` (empty: the
@@ -21,6 +23,9 @@ public:
     virtual std::optional<QString> chooseProjectPath(const QString& proposedName, const QString& folder) = 0;
     // "Save the current screenshot edit?" with its three buttons.
     virtual ReplaceChoice confirmReplacing() = 0;
+    // "Your last image edit is ready" with its three buttons, before something replaces an edit
+    // recovered from an earlier run that nobody has taken back.
+    virtual RecoveryChoice confirmReplacingRecovery() = 0;
 };
 
 // The clipboard as the copy command needs it.

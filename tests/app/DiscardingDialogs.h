@@ -17,7 +17,14 @@ public:
         ++asked;
         return ReplaceChoice::discard;
     }
+    RecoveryChoice confirmReplacingRecovery() override
+    {
+        ++askedAboutRecovery;
+        return recoveryChoice;
+    }
     int asked = 0;
+    int askedAboutRecovery = 0;
+    RecoveryChoice recoveryChoice = RecoveryChoice::discard;
     std::optional<QString> projectPath;  // none: the save panel is cancelled
 };
 

@@ -12,6 +12,7 @@
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
 #include "screenshots/ScreenshotModel.h"
+#include "screenshots/ScreenshotProject.h"
 
 #include <QDir>
 #include <QImage>
@@ -340,6 +341,68 @@ TEST_F(StudioSessionTest, AnUnsavedImageEditIsSavedAndComesBackAfterTheRelaunch)
     EXPECT_EQ(nextOpened, QStringList{"screenshot"});
     next.restoreAfterRelaunch();
     EXPECT_EQ(nextOpened, QStringList{"screenshot"}) << "the flag was reset";
+}
+
+// An image edit that a killed run left is asked about before an open replaces it: continuing
+// brings it back in its window instead, discarding lets the open go on.
+TEST_F(StudioSessionTest, AnImageEditLeftByAKilledRunIsAskedAboutBeforeAnOpenReplacesIt)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString shot = bench.path("Shot.png");
+    const QString other = bench.path("Other.png");
+    ASSERT_TRUE(picture.save(shot) && picture.save(other));
+    session->openImage(QUrl::fromLocalFile(shot));
+    ASSERT_TRUE(test::waitUntil([&] { return !session->screenshot().isOpening(); }));
+    ScreenshotAnnotation arrow;
+    arrow.tool = ScreenshotTool::arrow;
+    arrow.endX = arrow.endY = 0.5;
+    session->screenshot().setAnnotations({arrow});
+    session->screenshot().flushEdits();
+    // Killed: nothing more is written.
+    session.reset();
+    const auto marksInCopy = [] {
+        return ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).annotations.size();
+    };
+    ASSERT_EQ(marksInCopy(), 1u);
+
+    StudioSessionServices services = sessionServices();
+    services.screenshot.dialogs = &dialogs;
+    auto next = std::make_unique<StudioSession>(std::move(services));
+    QStringList opened;
+    next->configureWindows([&](const QString& id) { opened.append(id); });
+    EXPECT_TRUE(next->screenshot().recoveryAvailable());
+
+    dialogs.recoveryChoice = DiscardingDialogs::RecoveryChoice::cancel;
+    next->openImage(QUrl::fromLocalFile(other));
+    EXPECT_EQ(dialogs.askedAboutRecovery, 1);
+    EXPECT_FALSE(next->screenshot().isOpening());
+    EXPECT_EQ(marksInCopy(), 1u);
+
+    dialogs.recoveryChoice = DiscardingDialogs::RecoveryChoice::restore;
+    next->openImage(QUrl::fromLocalFile(other));
+    EXPECT_EQ(dialogs.askedAboutRecovery, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !next->screenshot().isOpening(); }));
+    ASSERT_TRUE(next->screenshot().sourceURL());
+    EXPECT_EQ(next->screenshot().sourceURL()->toLocalFile(), shot) << "the edit came back instead";
+    ASSERT_EQ(next->screenshot().annotations().size(), 1u);
+    EXPECT_EQ(next->screenshot().annotations()[0].id, arrow.id);
+    EXPECT_EQ(opened, QStringList{"screenshot"}) << "its window comes forward";
+    EXPECT_EQ(marksInCopy(), 1u);
+
+    // Another run, whose user lets the edit go: the open goes on and its copy takes the place.
+    next.reset();
+    services = sessionServices();
+    services.screenshot.dialogs = &dialogs;
+    next = std::make_unique<StudioSession>(std::move(services));
+    dialogs.recoveryChoice = DiscardingDialogs::RecoveryChoice::discard;
+    next->openImage(QUrl::fromLocalFile(other));
+    EXPECT_EQ(dialogs.askedAboutRecovery, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return !next->screenshot().isOpening(); }));
+    ASSERT_TRUE(next->screenshot().sourceURL());
+    EXPECT_EQ(next->screenshot().sourceURL()->toLocalFile(), other);
+    EXPECT_EQ(marksInCopy(), 0u);
+    EXPECT_FALSE(next->screenshot().recoveryAvailable());
 }
 
 TEST_F(StudioSessionTest, NoRelaunchWhileTheImageEditorExports)

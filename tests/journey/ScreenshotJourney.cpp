@@ -323,5 +323,125 @@ TEST_F(ScreenshotJourney, AMarkDraggedForSecondsIsBackedUpWhileTheDragGoesOn)
     EXPECT_GT(*kept, *drawn) << "the moved rectangle did not survive the kill";
 }
 
+// The marks in an image editor's recovery copy; -1 without a copy that reads.
+int marksIn(const QString& copy)
+{
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
+    return json.isObject() ? int(json.object().value("annotations").toArray().size()) : -1;
+}
+
+// An image edit that a kill cut short waits for the user in the next run: the main window offers it,
+// and nothing replaces it before the user has said so.
+class ImageEditLeftBehindJourney : public ScreenshotJourney {
+protected:
+    static constexpr int marks = 3;
+
+    QString copy() const { return recovery() + "/Screenshot.sableimage.json"; }
+
+    // Draws the rectangles on a display shot, kills the program once its recovery copy holds them
+    // all, and starts it again; the colour they were drawn in.
+    QRgb leaveMarkedShotAndRelaunch()
+    {
+        const std::optional<QRect> canvas = displayShotCanvas();
+        if (!canvas)
+            return 0;
+        const QPoint aside(canvas->right() + 50, canvas->top() - 60);
+        desktop().xdotool({"mousemove", "--sync", QString::number(aside.x()), QString::number(aside.y())});
+        const QImage before = desktop().grab(*canvas);
+        click("Rectangle", "check box");
+        for (int i = 0; i < marks; ++i) {
+            const QPoint corner = canvas->center() + QPoint(-240 + 170 * i, -90);
+            drag(corner, corner + QPoint(130, 180));
+        }
+        // Without the selection's outline: the marks alone.
+        click("Select", "check box");
+        clickAt(canvas->center() + QPoint(-300, 150));
+        desktop().xdotool({"mousemove", "--sync", QString::number(aside.x()), QString::number(aside.y())});
+        QImage after;
+        EXPECT_TRUE(waitFor([&] { return differ(before, after = desktop().grab(*canvas), 400); }))
+            << "nothing was drawn";
+        EXPECT_TRUE(waitFor([&] { return marksIn(copy()) == marks; }))
+            << "the recovery copy holds " << marksIn(copy()) << " marks";
+        app.kill();
+        EXPECT_TRUE(app.waitForFinished(10000));
+
+        launch();
+        main = waitForMainWindow();
+        EXPECT_FALSE(main.isEmpty()) << "no main window after the relaunch\n" << output();
+        return commonNewColour(before, after);
+    }
+
+    // The image window once it shows a screenshot, with its canvas.
+    std::optional<QRect> shownScreenshot(const QString& titleStart)
+    {
+        QString image;
+        if (!waitFor([&] {
+                image = imageWindow();
+                return !image.isEmpty() && desktop().windowTitle(image).startsWith(titleStart);
+            })) {
+            QStringList titles;
+            for (const QString& id : windows(".+"))
+                titles << desktop().windowTitle(id);
+            ADD_FAILURE() << "no image window shows " << titleStart.toStdString() << "; the program shows "
+                          << titles.join(", ").toStdString() << "\n"
+                          << output();
+            return std::nullopt;
+        }
+        activate(image);
+        return waitForControl("Screenshot preview.*");
+    }
+};
+
+TEST_F(ImageEditLeftBehindJourney, TheMainWindowOffersTheEditBackWithItsMarks)
+{
+    const QRgb mark = leaveMarkedShotAndRelaunch();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(waitForControl("Your last image edit is ready", "label").has_value())
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    click("Continue editing the image", "push button");
+
+    const std::optional<QRect> canvas = shownScreenshot("Screenshot-");
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(waitFor([&] { return countColour(desktop().grab(*canvas), mark) >= 400 * marks; }))
+        << "the marks in colour " << std::hex << mark << " are not on the canvas";
+    EXPECT_EQ(marksIn(copy()), marks);
+    // Taken back: the offer goes.
+    EXPECT_TRUE(waitFor([&] {
+        return !JourneyAccessibility::find(app.processId(), "Continue editing the image", "push button").has_value();
+    }));
+}
+
+TEST_F(ImageEditLeftBehindJourney, OpeningAnImageAfterTheRelaunchAsksBeforeReplacingTheEdit)
+{
+    leaveMarkedShotAndRelaunch();
+    ASSERT_FALSE(HasFailure());
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(0xFF2E8B57);
+    const QString other = work() + "/other.png";
+    ASSERT_TRUE(picture.save(other));
+
+    // Open image…, and the file named in its panel.
+    const QStringList before = windows(".+");
+    key(main, "ctrl+shift+i");
+    const QString panel = waitForNewWindow(before);
+    ASSERT_FALSE(panel.isEmpty()) << "no open panel appeared\n" << output();
+    activate(panel);
+    desktop().xdotool({"key", "--clearmodifiers", "ctrl+a", "BackSpace"});
+    desktop().xdotool({"type", "--delay", "20", other});
+    desktop().xdotool({"key", "Return"});
+
+    ASSERT_TRUE(waitForControl("Discard changes", "push button").has_value())
+        << "no prompt asked about the edit left behind\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_EQ(marksIn(copy()), marks) << "the copy was replaced before the user answered";
+    click("Discard changes", "push button");
+
+    ASSERT_TRUE(shownScreenshot(titled("other")));
+    EXPECT_TRUE(waitFor([&] { return marksIn(copy()) == 0; })) << "the new image's copy did not take the place";
+}
+
 }  // namespace
 }  // namespace sablewick::journey

@@ -412,5 +412,43 @@ TEST_F(ContentViewTest, ContinueEditingNamesTheMovieNotTheRecoveryCopy)
     })) << banner->notice().toStdString();
 }
 
+// An image edit left by an earlier run is offered beside the video edit's, and its button brings it
+// back through the session (into the image editor); once it is taken back the offer goes.
+TEST_F(ContentViewTest, TheWelcomeScreenOffersTheImageEditLeftBehind)
+{
+    const auto labelShown = [&](const QString& text) {
+        for (QLabel* label : view().welcome()->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible())
+                return true;
+        return false;
+    };
+    const auto imageButton = [&]() -> StudioButton* {
+        for (auto* b : view().welcome()->findChildren<StudioButton*>())
+            if (b->accessibleName() == "Continue editing the image" && b->isVisible())
+                return b;
+        return nullptr;
+    };
+    settle();
+    ASSERT_TRUE(view().isShowingWelcome());
+    EXPECT_FALSE(labelShown("Your last image edit is ready"));
+    EXPECT_EQ(imageButton(), nullptr);
+
+    session.imageRecovery = true;
+    emit session.imageRecoveryChanged();
+    settle();
+    EXPECT_TRUE(labelShown("Your last image edit is ready"));
+    EXPECT_FALSE(labelShown("Your last edit is ready")) << "no video edit was left";
+    StudioButton* button = imageButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Continue editing");
+    button->click();
+    EXPECT_EQ(session.calls, QStringList{"restoreScreenshotEdit"});
+
+    session.imageRecovery = false;
+    emit session.imageRecoveryChanged();
+    settle();
+    EXPECT_FALSE(labelShown("Your last image edit is ready"));
+}
+
 }  // namespace
 }  // namespace sablewick::test

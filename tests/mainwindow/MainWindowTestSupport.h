@@ -27,6 +27,7 @@ public:
     void importImage() override { calls << "importImage"; }
     void pasteImage() override { calls << "pasteImage"; }
     void openImage(const QUrl& file) override { calls << "openImage " + file.fileName(); }
+    bool imageRecoveryAvailable() const override { return imageRecovery; }
     bool restoreScreenshotEdit() override
     {
         calls << "restoreScreenshotEdit";
@@ -63,6 +64,7 @@ public:
     RecorderState recorder;
     CaptureState capture;
     bool imageOpen = false;
+    bool imageRecovery = false;
     bool privacySettings = true;  // a desktop with privacy settings pages
     bool relaunchSucceeds = false;
     bool recordingRequest = false;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -28,11 +29,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace sablewick {
 namespace {
 
 const QString kUnreadable = QStringLiteral("Could not open image: This file is not a readable image.");
+const QString kTooComplex = QStringLiteral("Could not open image: This image is too large or too complex to draw.");
 
 QByteArray pngChunk(const char* type, const QByteArray& data)
 {
@@ -148,6 +151,13 @@ public:
         ++alerts;
         return choice;
     }
+    RecoveryChoice confirmReplacingRecovery() override
+    {
+        ++recoveryAlerts;
+        return recoveryChoice;
+    }
+    RecoveryChoice recoveryChoice = RecoveryChoice::cancel;
+    int recoveryAlerts = 0;
 };
 
 class FakeClipboard final : public ImageClipboard {
@@ -421,6 +431,140 @@ TEST_F(ScreenshotModelTest, ProjectsRecoveryAndReplacing)
     EXPECT_EQ(reopened.notice(), QStringLiteral("Could not open screenshot project: This file is not a readable image."));
 }
 
+// ---- an edit left by an earlier run (a crash, a kill): it waits in the recovery copy until the
+// user takes it back or lets it go, and nothing replaces it without asking.
+
+class RecoveredEditTest : public ScreenshotModelTest {
+protected:
+    // Leaves what a run killed in the middle of an edit leaves: a recovery copy with `marks` marks
+    // (and a wider canvas padding with `padded`).
+    void leaveEdit(int marks, bool padded = false)
+    {
+        auto model = openedModel();
+        std::vector<ScreenshotAnnotation> drawn;
+        for (int i = 0; i < marks; ++i)
+            drawn.push_back({.tool = ScreenshotTool::rectangle,
+                             .x = 0.1,
+                             .y = 0.1 * i,
+                             .endX = 0.5,
+                             .endY = 0.1 * i + 0.05,
+                             .color = 0xFF0000,
+                             .weight = 4});
+        model->setAnnotations(drawn);
+        if (padded)
+            change(*model, model->settings().canvasPadding + 40);
+        model->flushEdits();
+        ASSERT_EQ(marksInCopy(), marks);
+    }
+    static int marksInCopy()
+    {
+        return int(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).annotations.size());
+    }
+    QUrl otherImage() const { return writeFile("other.png", blankPng(16, 16, 2, 8, 48)); }
+};
+
+TEST_F(RecoveredEditTest, AnEditLeftBehindIsOnlyReplacedOnceTheUserLetsItGo)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveEdit(7));
+    ScreenshotModel model(m_services);
+    EXPECT_TRUE(model.recoveryAvailable());
+
+    // Cancelled: nothing is opened and the copy keeps every mark.
+    m_dialogs.recoveryChoice = ScreenshotDialogs::RecoveryChoice::cancel;
+    EXPECT_FALSE(model.confirmReplacing());
+    EXPECT_EQ(m_dialogs.recoveryAlerts, 1);
+    EXPECT_FALSE(model.isOpening());
+    EXPECT_EQ(marksInCopy(), 7);
+    EXPECT_TRUE(model.recoveryAvailable());
+
+    // Discarded: the copy goes, the open may go on, and the new image's copy takes its place.
+    QSignalSpy changed(&model, &ScreenshotModel::recoveryAvailableChanged);
+    m_dialogs.recoveryChoice = ScreenshotDialogs::RecoveryChoice::discard;
+    EXPECT_TRUE(model.confirmReplacing());
+    EXPECT_EQ(m_dialogs.recoveryAlerts, 2);
+    EXPECT_EQ(m_dialogs.alerts, 0) << "nothing was open to ask about";
+    EXPECT_FALSE(QFile::exists(ScreenshotModel::recoveryPath()));
+    EXPECT_FALSE(model.recoveryAvailable());
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(openImage(model, otherImage()));
+    EXPECT_EQ(marksInCopy(), 0);
+    // From now on only the open edit's own question is asked.
+    m_dialogs.choice = ScreenshotDialogs::ReplaceChoice::discard;
+    EXPECT_TRUE(model.confirmReplacing());
+    EXPECT_EQ(m_dialogs.recoveryAlerts, 2);
+    EXPECT_EQ(m_dialogs.alerts, 1);
+
+    // A later launch has nothing to offer.
+    ScreenshotModel relaunched(m_services);
+    EXPECT_FALSE(relaunched.recoveryAvailable());
+}
+
+TEST_F(RecoveredEditTest, ContinuingBringsTheEditBackInsteadOfReplacingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveEdit(7));
+    ScreenshotModel model(m_services);
+    m_dialogs.recoveryChoice = ScreenshotDialogs::RecoveryChoice::restore;
+    std::optional<bool> restored;
+    EXPECT_FALSE(model.confirmReplacing([&](bool opened) { restored = opened; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.has_value(); }, 60000));
+    EXPECT_TRUE(*restored);
+    EXPECT_EQ(model.sourceURL(), imageURL());
+    EXPECT_EQ(model.annotations().size(), 7u);
+    EXPECT_TRUE(model.hasUnsavedEdits());
+    EXPECT_FALSE(model.recoveryAvailable()) << "taken back";
+
+    // The copy now follows the edit taken back; replacing that asks only about unsaved work.
+    m_dialogs.choice = ScreenshotDialogs::ReplaceChoice::discard;
+    EXPECT_TRUE(model.confirmReplacing());
+    EXPECT_EQ(m_dialogs.recoveryAlerts, 1);
+    EXPECT_EQ(m_dialogs.alerts, 1);
+    ASSERT_TRUE(openImage(model, otherImage()));
+    EXPECT_EQ(marksInCopy(), 0);
+}
+
+TEST_F(RecoveredEditTest, ACopyWithNothingToLoseIsReplacedWithoutAsking)
+{
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        bool waits;
+    } cases[] = {
+        {"no copy", [] {}, false},
+        {"a fresh image's copy", [&] { leaveEdit(0); }, false},
+        {"a copy that does not read",
+         [] {
+             QFile copy(ScreenshotModel::recoveryPath());
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()) && copy.open(QIODevice::WriteOnly));
+             copy.write("{\"version\": 1, \"annotations\": [");
+         },
+         false},
+        {"a copy with a changed canvas", [&] { leaveEdit(0, true); }, true},
+        {"a copy with one mark", [&] { leaveEdit(1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ScreenshotModel::recoveryPath());
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        ScreenshotModel model(m_services);
+        EXPECT_EQ(model.recoveryAvailable(), c.waits);
+        const int asked = m_dialogs.recoveryAlerts;
+        m_dialogs.recoveryChoice = ScreenshotDialogs::RecoveryChoice::cancel;
+        EXPECT_EQ(model.confirmReplacing(), !c.waits);
+        EXPECT_EQ(m_dialogs.recoveryAlerts, asked + (c.waits ? 1 : 0));
+    }
+}
+
+// Without anyone to ask, a recovered edit is never replaced.
+TEST_F(RecoveredEditTest, WithoutDialogsARecoveredEditStays)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveEdit(3));
+    ScreenshotModelServices services = m_services;
+    services.dialogs = nullptr;
+    ScreenshotModel model(services);
+    EXPECT_FALSE(model.confirmReplacing());
+    EXPECT_EQ(marksInCopy(), 3);
+}
+
 TEST_F(ScreenshotModelTest, AFailedBackupStaysVisibleAfterOpeningAProject)
 {
     auto model = openedModel();
@@ -649,7 +793,7 @@ TEST_F(ScreenshotModelTest, PreviewsAreRenderedNoLargerThanTheCanvasShowsThem)
 // ---- images a user may be handed: their decode must neither stall the windows nor exhaust the
 // machine, whatever the file claims.
 
-TEST_F(ScreenshotModelTest, PicturesBeyondTheBoundsGetTheUnreadableNoticeWithoutExhaustingMemory)
+TEST_F(ScreenshotModelTest, PicturesBeyondTheBoundsAreRefusedWithoutExhaustingMemory)
 {
     // The peak from here on: what this test's decodes take.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -661,10 +805,11 @@ TEST_F(ScreenshotModelTest, PicturesBeyondTheBoundsGetTheUnreadableNoticeWithout
     const struct {
         const char* name;
         QByteArray bytes;
+        QString notice = kUnreadable;
     } cases[] = {
         {"screen.gif", vastGif()},
         {"huge.png", blankPng(20000, 20000, 0, 1, 2500)},
-        {"bomb.svg", useBombSvg()},
+        {"bomb.svg", useBombSvg(), kTooComplex},
         {"loop.svg",
          R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
          R"(width="10" height="10"><g id="g"><use xlink:href="#g"/></g></svg>)"},
@@ -680,7 +825,7 @@ TEST_F(ScreenshotModelTest, PicturesBeyondTheBoundsGetTheUnreadableNoticeWithout
         SCOPED_TRACE(c.name);
         model.setNotice(std::nullopt);
         EXPECT_FALSE(openImage(model, writeFile(c.name, c.bytes)));
-        EXPECT_EQ(model.notice().value_or(QString()).toStdString(), kUnreadable.toStdString());
+        EXPECT_EQ(model.notice().value_or(QString()).toStdString(), c.notice.toStdString());
         EXPECT_EQ(model.sourceURL().value_or(QUrl()).toString().toStdString(), imageURL().toString().toStdString())
             << "the open edit stays";
     }
@@ -860,7 +1005,7 @@ TEST_F(SlowDrawingTest, AnSvgTooLargeToDrawIsRefusedBeforeItIsDrawn)
     clock.start();
     EXPECT_FALSE(openImage(model, huge));
     const qint64 refused = clock.elapsed();
-    EXPECT_EQ(model.notice().value_or(QString()).toStdString(), kUnreadable.toStdString());
+    EXPECT_EQ(model.notice().value_or(QString()).toStdString(), kTooComplex.toStdString());
     EXPECT_LT(refused * 10, whole) << "refused in " << refused << " ms; drawing the smaller one took " << whole
                                    << " ms";
 }

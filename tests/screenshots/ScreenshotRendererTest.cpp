@@ -1,6 +1,7 @@
 #include "rendering/Compositor.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
+#include "screenshots/ImageDecoder.h"
 #include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotRenderer.h"
 
@@ -120,6 +121,47 @@ TEST(ScreenshotRendererTest, LoadsRegularImageFilesUprightAndCapped)
             EXPECT_EQ(error.description(), QStringLiteral("This file is not a readable image."));
         }
     }
+}
+
+// A drawing refused for what drawing it would cost is a sound image all the same: the user is told
+// that it is too much to draw, not that the file is unreadable.
+TEST(ScreenshotRendererTest, DrawingsBeyondTheirBoundsAreTooComplexRatherThanUnreadable)
+{
+    const QByteArray small = R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80">)"
+                             R"(<circle cx="60" cy="40" r="30" fill="#336699"/></svg>)";
+    // Beyond the pixels an SVG is drawn with, refused before any is drawn.
+    const QByteArray vast = R"(<svg xmlns="http://www.w3.org/2000/svg" width="9000" height="9000">)"
+                            R"(<rect width="9000" height="9000" fill="#336699"/></svg>)";
+    QByteArray many = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)";
+    for (int i = 0; i < 50001; ++i)
+        many += "<rect width=\"1\" height=\"1\"/>";
+    many += "</svg>";
+    EXPECT_EQ(ImageDecoder::decode(small, 12000).size(), QSize(120, 80));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int drawMilliseconds;
+        ScreenshotError::Kind kind;
+    } cases[] = {
+        // A deadline that has passed before the first tile: the drawing did not finish in time.
+        {"out of time", small, 0, ScreenshotError::Kind::tooComplex},
+        {"too many pixels", vast, ImageDecoder::svgRenderMilliseconds, ScreenshotError::Kind::tooComplex},
+        {"too many elements", many, ImageDecoder::svgRenderMilliseconds, ScreenshotError::Kind::tooComplex},
+        {"no drawing", "<svg xmlns=\"http://www.w3.org/2000/svg\"", ImageDecoder::svgRenderMilliseconds,
+         ScreenshotError::Kind::invalidImage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ImageDecoder::decode(c.bytes, 12000, nullptr, c.drawMilliseconds);
+            ADD_FAILURE() << "decoded";
+        } catch (const ScreenshotError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.description().toStdString(), ScreenshotError::descriptionOf(c.kind));
+        }
+    }
+    EXPECT_STREQ(ScreenshotError::descriptionOf(ScreenshotError::Kind::tooComplex),
+                 "This image is too large or too complex to draw.");
 }
 
 TEST(ScreenshotRendererTest, OutputSizeKeepsSourcePixelsWithinTheCaps)
