@@ -166,8 +166,13 @@ struct VideoFrameSource::State {
     {
         if (!ended || haveAhead || !haveCurrent)
             return;
-        const int entries = avformat_index_get_entries_count(stream);
-        const AVIndexEntry* lastEntry = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
+        // Pictures an edit list leaves out are listed too, but never shown.
+        const AVIndexEntry* lastEntry = nullptr;
+        for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0 && !lastEntry; --i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
+                lastEntry = entry;
+        }
         if (!lastEntry)
             return;
         const double lastListed = ffmpeg::streamTime(lastEntry->timestamp, stream->time_base).seconds();
