@@ -151,8 +151,8 @@ struct VideoFrameSource::State {
     MediaTime currentTime, aheadTime;
     bool fromBeginning = true;          // decoding started at the track's start
     std::optional<MediaTime> firstTime;  // of the track's first frame, once seen
-    // Where the video track says its pictures end; none when it does not say (the container's
-    // length alone may be the sound's).
+    // Where the video track says its pictures end, for telling how long the movie should be; none
+    // when it does not say (the container's length alone may be the sound's).
     std::optional<double> statedEnd;
     double frameInterval = 0;  // from the track's average rate; 0 when unknown
 
