@@ -206,6 +206,24 @@ TEST_F(ContentViewTest, ExportProgressPanelFollowsARealExport)
     EXPECT_TRUE(phases.contains(QString::fromUtf8("Rendering frames…"))) << phases.join(", ").toStdString();
     EXPECT_EQ(view().exportProgressPanel(), nullptr) << "the panel closes itself when the export ends";
     EXPECT_EQ(editor().exporter().exportURL(), destination) << editor().notice().value_or("").toStdString();
+
+    // Show in Files where nothing answers (no session bus, no xdg-open): the banner says so.
+    StatusBanner* banner = view().previewColumn()->statusBanner();
+    EXPECT_EQ(banner->notice(), "Exported Out.mp4");
+    StudioButton* show = nullptr;
+    for (auto* b : banner->findChildren<StudioButton*>())
+        if (b->text() == "Show in Files")
+            show = b;
+    ASSERT_NE(show, nullptr);
+    ScopedEnvironment env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bench.path("no-bus").toStdString());
+    env.set("PATH", bench.path("no-tools").toStdString());
+    show->click();
+    const QString notShown = QString::fromUtf8("Files could not show the folder “%1”.")
+                                 .arg(QFileInfo(destination.toLocalFile()).absolutePath());
+    ASSERT_TRUE(waitUntil([&] { return editor().notice() == notShown; }));
+    settle();
+    EXPECT_EQ(banner->notice(), notShown);
 }
 
 TEST_F(ContentViewTest, FinishedRecordingKeepsTheUnsavedEditAndDropsAreRefusedMeanwhile)
