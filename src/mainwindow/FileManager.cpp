@@ -1,5 +1,7 @@
 #include "mainwindow/FileManager.h"
 
+#include "mainwindow/MainWindowText.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -43,7 +45,7 @@ void openFolder(const QString& folder, const RevealDone& done)
 
 QString folderNotShownNotice(const QString& folder)
 {
-    return QString::fromUtf8("Files could not show the folder “%1”.").arg(QDir::toNativeSeparators(folder));
+    return MainWindowText::folderNotShown.arg(QDir::toNativeSeparators(folder));
 }
 
 void revealInFileManager(const QUrl& file, RevealDone done)

@@ -17,6 +17,8 @@ inline const QString openSettings = QStringLiteral("Open settings");
 inline const QString microphoneSettings = QStringLiteral("Microphone settings");
 inline const QString quitApplication = QStringLiteral("Quit Sablewick");
 inline const QString showExport = QStringLiteral("Show in Files");
+// Nothing on the desktop showed the exported file's folder: "%1" is the folder.
+inline const QString folderNotShown = QString::fromUtf8("Files could not show the folder “%1”.");
 
 // Update banner.
 inline const QString updateReady = QStringLiteral("An update is ready. Your edit can come with you.");
