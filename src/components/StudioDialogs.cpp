@@ -71,8 +71,13 @@ std::optional<QUrl> QtStudioDialogs::runSavePanel(const SavePanelRequest& reques
     dialog->selectFile(request.proposedName);
     const std::optional<QUrl> chosen = runFileDialog(dialog);
     if (chosen)
-        m_folders.remember(request.kind, *chosen);
+        m_folders.rememberOnceWritten(request.kind, *chosen);
     return chosen;
+}
+
+void QtStudioDialogs::willWrite(FilePanelKind kind, const QUrl& file)
+{
+    m_folders.rememberOnceWritten(kind, file);
 }
 
 std::optional<int> QtStudioDialogs::runAlert(const AlertRequest& request)

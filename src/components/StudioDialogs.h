@@ -53,16 +53,21 @@ public:
     virtual std::optional<QUrl> runSavePanel(const SavePanelRequest& request) = 0;
     // The index of the chosen button; none when the alert was dismissed without one.
     virtual std::optional<int> runAlert(const AlertRequest& request) = 0;
+    // The file a save panel's answer becomes when the caller writes under another name than the
+    // one chosen (a corrected extension): panels of `kind` open in its folder once it is written.
+    virtual void willWrite(FilePanelKind, const QUrl&) {}
 };
 
 // The desktop's own file dialogs and message boxes, modal over `parent`. Every file panel of the
-// application is one of these: each opens where `folders` says and tells it the folder chosen.
+// application is one of these: each opens where `folders` says and tells it the file chosen (a
+// file to write counts once it has been written).
 class QtStudioDialogs final : public StudioDialogs {
 public:
     explicit QtStudioDialogs(QWidget* parent, FilePanelFolders& folders = FilePanelFolders::shared());
     std::optional<QUrl> runOpenPanel(const OpenPanelRequest& request) override;
     std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override;
     std::optional<int> runAlert(const AlertRequest& request) override;
+    void willWrite(FilePanelKind kind, const QUrl& file) override;
 
 private:
     QWidget* m_parent;

@@ -72,6 +72,9 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
                 updateTime(std::max(m_player->currentTime(), m_document.duration()));
         },
         Qt::QueuedConnection);
+    // A movie that stops decoding part-way says so, rather than freezing its picture in silence.
+    connect(m_player.get(), &VideoPlayer::playbackFailed, this,
+            [this](const QString& reason) { m_notice.set(QStringLiteral("Could not play video: ") + reason); });
 }
 
 EditorPlayback::~EditorPlayback()

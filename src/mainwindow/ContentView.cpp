@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -351,8 +352,14 @@ void ContentView::statusButton(ContentPresenter::StatusButton button)
         m_session.requestQuit();
         break;
     case ContentPresenter::StatusButton::showExport:
-        if (m_editor.exporter().exportURL())
-            revealInFileManager(*m_editor.exporter().exportURL());
+        if (m_editor.exporter().exportURL()) {
+            // Where the desktop shows nothing, the banner says so rather than the button doing nothing.
+            revealInFileManager(*m_editor.exporter().exportURL(),
+                                [self = QPointer<ContentView>(this)](const std::optional<QString>& notice) {
+                                    if (self && notice)
+                                        self->m_editor.setNotice(*notice);
+                                });
+        }
         break;
     }
 }
@@ -520,18 +527,18 @@ void ContentView::restoreRecovery()
 
 void ContentView::showRecordingHelp()
 {
+    const QString message = MainWindowText::permissionsMessage(captureSystem(QProcessEnvironment::systemEnvironment()));
     // Buttons that would open settings pages this desktop does not have are left out.
     if (!m_session.canOpenPrivacySettings()) {
-        m_dialogs->runAlert(
-            {MainWindowText::permissionsTitle, MainWindowText::permissionsMessage, {MainWindowText::doneButton}, 0});
+        m_dialogs->runAlert({MainWindowText::permissionsTitle, message, {MainWindowText::doneButton}, 0});
         return;
     }
-    const std::optional<int> answer = m_dialogs->runAlert(
-        {MainWindowText::permissionsTitle,
-         MainWindowText::permissionsMessage,
-         {MainWindowText::openScreenRecordingSettings, MainWindowText::openInputMonitoringSettings,
-          MainWindowText::doneButton},
-         2});
+    const std::optional<int> answer =
+        m_dialogs->runAlert({MainWindowText::permissionsTitle,
+                             message,
+                             {MainWindowText::openScreenRecordingSettings, MainWindowText::openInputMonitoringSettings,
+                              MainWindowText::doneButton},
+                             2});
     if (answer == 0)
         m_session.openPrivacySettings(QStringLiteral("Privacy_ScreenCapture"));
     else if (answer == 1)

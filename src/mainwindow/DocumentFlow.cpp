@@ -121,6 +121,8 @@ void DocumentFlow::exportMovie(const ExportOptions& options)
                                1})
             != 0)
         return;
+    if (destination != *url)
+        m_dialogs.willWrite(FilePanelKind::movies, destination);
     m_editor.exporter().export_(destination, options);
 }
 

@@ -1,31 +1,72 @@
 #include "mainwindow/FileManager.h"
 
+#include "mainwindow/MainWindowText.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace sablewick {
 
-void revealInFileManager(const QUrl& file)
+namespace {
+
+// Opens the folder with the desktop's opener and reports whether it succeeded. The process is
+// not parented: one that is still running as the program quits is left running, not killed, since
+// some openers stay until the window they opened closes.
+void openFolder(const QString& folder, const RevealDone& done)
 {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({folder});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    // A process that starts ends with finished(), one that cannot start with FailedToStart alone.
+    const auto finish = [opener, done, folder](bool shown) {
+        if (done)
+            done(shown ? std::nullopt : std::optional<QString>(folderNotShownNotice(folder)));
+        opener->deleteLater();
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(false);
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [finish](int exitCode, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && exitCode == 0);
+    });
+    opener->start();
+}
+
+}  // namespace
+
+QString folderNotShownNotice(const QString& folder)
+{
+    return MainWindowText::folderNotShown.arg(QDir::toNativeSeparators(folder));
+}
+
+void revealInFileManager(const QUrl& file, RevealDone done)
+{
+    const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolder(folder, done);
         return;
     }
     // Asynchronous: a file manager that is slow to start never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, done] {
         if (QDBusPendingReply<>(*watcher).isError())
-            QDesktopServices::openUrl(folder);
+            openFolder(folder, done);
+        else if (done)
+            done(std::nullopt);
         watcher->deleteLater();
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/CaptureBackendChoice.h"
+
 #include <QString>
 
 // The fixed texts of the main window. The few that name a thing of another desktop say it the
@@ -15,6 +17,8 @@ inline const QString openSettings = QStringLiteral("Open settings");
 inline const QString microphoneSettings = QStringLiteral("Microphone settings");
 inline const QString quitApplication = QStringLiteral("Quit Sablewick");
 inline const QString showExport = QStringLiteral("Show in Files");
+// Nothing on the desktop showed the exported file's folder: "%1" is the folder.
+inline const QString folderNotShown = QString::fromUtf8("Files could not show the folder “%1”.");
 
 // Update banner.
 inline const QString updateReady = QStringLiteral("An update is ready. Your edit can come with you.");
@@ -58,10 +62,19 @@ inline const QString placementHint = QStringLiteral("Click the subject to place 
 
 // Recording permissions alert.
 inline const QString permissionsTitle = QStringLiteral("Recording permissions");
-inline const QString permissionsMessage = QStringLiteral(
-    "Sablewick needs Screen Recording access. Input Monitoring lets it detect typing in other apps. "
-    "Accessibility helps it follow the text caret when available. It records event locations and times, "
-    "never the text you type.");
+// What recording needs of the session: X11 asks nothing; a Wayland desktop asks through its portal
+// as each recording starts, and shows other programs' clicks and typing only to the input group.
+inline QString permissionsMessage(CaptureSystem system)
+{
+    if (system == CaptureSystem::x11)
+        return QStringLiteral(
+            "This desktop asks for no permission: Sablewick can record the screen, clicks and typing as it is. "
+            "It records event locations and times, never the text you type.");
+    return QStringLiteral(
+        "When a recording starts, the desktop asks which screen or window to share. To show clicks and typing "
+        "in other programs, your account must be in the input group (sudo usermod -aG input $USER, then log in "
+        "again). Sablewick records event locations and times, never the text you type.");
+}
 inline const QString openScreenRecordingSettings = QStringLiteral("Open Screen Recording Settings");
 inline const QString openInputMonitoringSettings = QStringLiteral("Open Input Monitoring Settings");
 inline const QString doneButton = QStringLiteral("Done");

@@ -1,5 +1,7 @@
 #include "media/MediaError.h"
 
+#include <charconv>
+
 namespace sablewick {
 
 const char* mediaErrorKindName(MediaErrorKind kind)
@@ -17,6 +19,7 @@ const char* mediaErrorKindName(MediaErrorKind kind)
     case MediaErrorKind::diskFull: return "diskFull";
     case MediaErrorKind::invalidArgument: return "invalidArgument";
     case MediaErrorKind::cancelled: return "cancelled";
+    case MediaErrorKind::picturesEndEarly: return "picturesEndEarly";
     }
     return "unknown";
 }
@@ -33,11 +36,25 @@ std::string describe(MediaErrorKind kind, const std::string& path, const std::st
     return text;
 }
 
+std::string secondsText(double seconds)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+    return written.ec == std::errc() ? std::string(buffer, written.ptr) : std::string("?");
+}
+
 }  // namespace
 
 MediaError::MediaError(MediaErrorKind kind, const std::string& path, const std::string& detail)
     : std::runtime_error(describe(kind, path, detail)), m_kind(kind), m_path(path), m_detail(detail)
 {
+}
+
+MediaError::MediaError(const std::string& path, PicturesEnd end)
+    : MediaError(MediaErrorKind::picturesEndEarly, path,
+                 "pictures end at " + secondsText(end.at) + " s of a stated " + secondsText(end.stated) + " s")
+{
+    m_picturesEnd = end;
 }
 
 }  // namespace sablewick

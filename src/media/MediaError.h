@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,15 @@ enum class MediaErrorKind {
     diskFull,            // the file system has no room left (or the quota is used up)
     invalidArgument,     // a size, rate or frame the writer cannot take
     cancelled,           // the caller's cancellation check said stop
+    picturesEndEarly,    // the video's data stops well before the length its track states
+};
+
+// Where a movie's pictures stop, against the end its video track states (seconds on the file's
+// timeline). A file cut short keeps its index, and without this the last picture would silently
+// stand in for everything after it.
+struct PicturesEnd {
+    double at = 0;      // the end of the last picture the data holds
+    double stated = 0;  // the end the track states
 };
 
 const char* mediaErrorKindName(MediaErrorKind kind);
@@ -27,15 +37,20 @@ const char* mediaErrorKindName(MediaErrorKind kind);
 class MediaError : public std::runtime_error {
 public:
     MediaError(MediaErrorKind kind, const std::string& path, const std::string& detail = {});
+    // A picturesEndEarly error.
+    MediaError(const std::string& path, PicturesEnd end);
 
     MediaErrorKind kind() const { return m_kind; }
     const std::string& path() const { return m_path; }
     const std::string& detail() const { return m_detail; }
+    // Of a picturesEndEarly error; none of the others.
+    const std::optional<PicturesEnd>& picturesEnd() const { return m_picturesEnd; }
 
 private:
     MediaErrorKind m_kind;
     std::string m_path;
     std::string m_detail;
+    std::optional<PicturesEnd> m_picturesEnd;
 };
 
 }  // namespace sablewick

@@ -24,7 +24,13 @@ constexpr std::int64_t kSoundChunk = 2048;
 }  // namespace
 
 PlaybackDecoder::PlaybackDecoder(const std::string& path, std::shared_ptr<PlaybackMovieSound> sound)
-    : m_video(std::make_unique<VideoFrameSource>(path))
+    : PlaybackDecoder(std::make_unique<VideoFrameSource>(path), path, std::move(sound))
+{
+}
+
+PlaybackDecoder::PlaybackDecoder(std::unique_ptr<VideoFrameSource> video, const std::string& path,
+                                 std::shared_ptr<PlaybackMovieSound> sound)
+    : m_video(std::move(video))
 {
     if (sound && m_video->info().hasAudio()) {
         try {
@@ -63,6 +69,7 @@ void PlaybackDecoder::start(std::function<void(std::uint64_t)> seekFinished)
         std::lock_guard lock(m_mutex);
         m_videoEnded = true;
         m_failure = QString::fromStdString(reason);
+        ++m_failureCount;
     }, "The movie could not be decoded.");
 }
 
@@ -119,6 +126,12 @@ QString PlaybackDecoder::failure() const
     return m_failure;
 }
 
+std::uint64_t PlaybackDecoder::failureCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failureCount;
+}
+
 void PlaybackDecoder::run()
 {
     std::unique_lock lock(m_mutex);
@@ -141,8 +154,10 @@ void PlaybackDecoder::run()
             m_queue.push_back(std::move(*frame));
         } else {
             m_videoEnded = true;
-            if (!error.isEmpty())
+            if (!error.isEmpty()) {
                 m_failure = error;
+                ++m_failureCount;
+            }
         }
     };
     for (;;) {

@@ -41,6 +41,9 @@ class PlaybackDecoder {
 public:
     // Opens the movie. `sound` may be null (no sound is decoded). Throws MediaError.
     PlaybackDecoder(const std::string& path, std::shared_ptr<PlaybackMovieSound> sound);
+    // Plays the pictures of `video`, a source of the movie at `path`.
+    PlaybackDecoder(std::unique_ptr<VideoFrameSource> video, const std::string& path,
+                    std::shared_ptr<PlaybackMovieSound> sound);
     ~PlaybackDecoder();
     PlaybackDecoder(const PlaybackDecoder&) = delete;
     PlaybackDecoder& operator=(const PlaybackDecoder&) = delete;
@@ -68,6 +71,8 @@ public:
     // A decoding failure part-way through the movie, or what ended the decode thread; empty
     // while none.
     QString failure() const;
+    // How many failures there have been, so that one met again is told apart from the last.
+    std::uint64_t failureCount() const;
 
 private:
     void run();
@@ -88,6 +93,7 @@ private:
     bool m_videoEnded = false;
     bool m_soundEnded = false;
     QString m_failure;
+    std::uint64_t m_failureCount = 0;
 
     WorkerThread m_thread;  // last: it goes first
 };

@@ -2,7 +2,21 @@
 
 #include "media/MediaError.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sablewick {
+
+namespace {
+
+// Minutes and seconds, cut to the whole second, as the editor shows every time.
+QString wholeSeconds(double seconds)
+{
+    const long long s = seconds > 0 ? static_cast<long long>(std::min(std::trunc(seconds), 1e12)) : 0;
+    return QString::asprintf("%02lld:%02lld", s / 60, s % 60);
+}
+
+}  // namespace
 
 QString describePlaybackError(const std::exception& failure)
 {
@@ -22,6 +36,12 @@ QString describePlaybackError(const std::exception& failure)
     case MediaErrorKind::noAudioTrack:
         return QStringLiteral("The file has no sound that can be played.");
     case MediaErrorKind::decodeFailed:
+        return QStringLiteral("The file is damaged and cannot be decoded.");
+    case MediaErrorKind::picturesEndEarly:
+        if (const auto& end = error->picturesEnd())
+            return QStringLiteral("The movie's pictures end at %1, before its stated length of %2. "
+                                  "The file may be damaged or incomplete.")
+                .arg(wholeSeconds(end->at), wholeSeconds(end->stated));
         return QStringLiteral("The file is damaged and cannot be decoded.");
     case MediaErrorKind::encoderUnavailable:
     case MediaErrorKind::cannotCreateFile:

@@ -80,6 +80,10 @@ signals:
     // timeChanged(duration()) just before, while still counting as playing; reachedEnd is not
     // emitted when a handler of that report started playing again (a loop).
     void reachedEnd();
+    // Decoding stopped part-way through the movie (its pictures end before its stated length, or
+    // its data cannot be decoded): the picture stays on the last frame that came. `reason` is fit
+    // to follow "Could not play video: ". Reported again each time playback meets it anew.
+    void playbackFailed(const QString& reason);
 };
 
 // A file-based audio player (music preview, audition, interaction sounds). Main thread only.

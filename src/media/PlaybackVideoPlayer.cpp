@@ -53,10 +53,13 @@ MoviePreparer PlaybackVideoPlayer::preparer() const
 {
     // The sound only stores what the decoder hands it once started, so an unused decoder
     // holding it is harmless.
-    return [sound = m_sound](const QString& path, QString* error) -> std::unique_ptr<PreparedMovie> {
+    return [sound = m_sound, openSource = m_openVideoSource](const QString& path,
+                                                             QString* error) -> std::unique_ptr<PreparedMovie> {
         auto movie = std::make_unique<DecoderMovie>(path);
         try {
-            movie->decoder = std::make_unique<PlaybackDecoder>(path.toStdString(), sound);
+            const std::string file = path.toStdString();
+            movie->decoder = openSource ? std::make_unique<PlaybackDecoder>(openSource(file), file, sound)
+                                        : std::make_unique<PlaybackDecoder>(file, sound);
         } catch (const std::exception& e) {
             if (error)
                 *error = describePlaybackError(e);
@@ -113,6 +116,7 @@ void PlaybackVideoPlayer::close()
     m_waitingSerial = 0;
     m_frame = QImage();
     m_frameTime = -1;
+    m_reportedFailures = 0;
 }
 
 bool PlaybackVideoPlayer::isOpen() const
@@ -244,7 +248,8 @@ void PlaybackVideoPlayer::seekFinished(std::uint64_t serial)
         if (auto frame = m_decoder->takeSeekResult(serial))
             present(std::move(frame->image), frame->time);
     }
-    if (serial != m_waitingSerial)
+    reportNewFailure();
+    if (!m_decoder || serial != m_waitingSerial)
         return;
     m_waitingSerial = 0;
     if (m_playing) {
@@ -290,6 +295,12 @@ void PlaybackVideoPlayer::tick()
         present(std::move(frame->image), frame->time);
     if (!m_playing || m_waitingSerial != 0)
         return;  // a frameChanged handler paused or seeked
+    // Told once the pictures that did come have all been shown.
+    if (!m_decoder->nextFrameTime(m_serial)) {
+        reportNewFailure();
+        if (!m_playing || m_waitingSerial != 0 || !m_decoder)
+            return;
+    }
 
     // Stopping here rather than at the report that notices it keeps a late tick (a busy main
     // thread) from playing on past the end.
@@ -324,6 +335,17 @@ void PlaybackVideoPlayer::scheduleTick(double clockNow, double movieNow)
     else
         delay = std::min(delay, kPollInterval);
     m_timer->start(std::max(delay, 0.001), [this] { tick(); });
+}
+
+void PlaybackVideoPlayer::reportNewFailure()
+{
+    if (!m_decoder)
+        return;
+    const std::uint64_t count = m_decoder->failureCount();
+    if (count == m_reportedFailures)
+        return;
+    m_reportedFailures = count;
+    emit playbackFailed(m_decoder->failure());
 }
 
 void PlaybackVideoPlayer::present(QImage image, double time)

@@ -3,6 +3,8 @@
 #include "media/PlaybackInterfaces.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <limits>
 #include <memory>
 
@@ -13,6 +15,7 @@ class PlaybackClock;
 class PlaybackDecoder;
 class PlaybackMovieSound;
 class PlaybackTimer;
+class VideoFrameSource;
 
 // The editor's movie player. A decode thread keeps a few frames ahead; the picture follows the
 // playback clock (the sound card's, or the system's), and the movie's sound goes to the shared
@@ -58,6 +61,11 @@ public:
     // How often timeChanged reports the time while playing.
     static constexpr double timeReportInterval = 0.1;
 
+    // What reads the pictures of the movies opened from now on; by default a VideoFrameSource of
+    // the file. Tests hold decoding at chosen moments with it.
+    using VideoSourceOpener = std::function<std::unique_ptr<VideoFrameSource>(const std::string& path)>;
+    void setVideoSourceOpener(VideoSourceOpener opener) { m_openVideoSource = std::move(opener); }
+
 private:
     void adopt(std::unique_ptr<PlaybackDecoder> decoder);
     void seekFinished(std::uint64_t serial);
@@ -69,12 +77,15 @@ private:
     void tick();
     void scheduleTick(double clockNow, double movieNow);
     void present(QImage image, double time);
+    // Emits playbackFailed for a failure of the decoder's not reported yet.
+    void reportNewFailure();
 
     std::shared_ptr<AudioOutput> m_output;
     std::shared_ptr<PlaybackClock> m_clock;
     std::unique_ptr<PlaybackTimer> m_timer;
     std::shared_ptr<PlaybackMovieSound> m_sound;
     std::unique_ptr<PlaybackDecoder> m_decoder;
+    VideoSourceOpener m_openVideoSource;
 
     double m_duration = 0;
     QSize m_frameSize;
@@ -91,6 +102,7 @@ private:
     QSize m_seekSize;  // m_requestedSize when the newest seek was asked for
     QImage m_frame;
     double m_frameTime = -1;
+    std::uint64_t m_reportedFailures = 0;
 };
 
 }  // namespace sablewick

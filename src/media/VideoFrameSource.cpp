@@ -19,6 +19,13 @@ namespace {
 // A request this far beyond the decoded position seeks instead of decoding every frame between.
 const MediaTime kSeekAheadDistance(2, 1);
 const MediaTime kSettleMargin(1, 4);
+// How far the last picture decoded may lie before the last one the file's index lists before the
+// file counts as cut short. The index counts in decoding times, a few frames off the times the
+// pictures are shown at, while a file cut short or damaged loses seconds. A second, at least, also
+// keeps apart the two whole-second times a message gives; a movie of a few frames a second is
+// allowed two of its frames.
+constexpr double kPicturesShortfallSeconds = 1.0;
+constexpr double kPicturesShortfallFrames = 2.0;
 // A seek decodes every reference picture from the keyframe before it (a screen recorder's
 // keyframes can be 250 frames apart), and the decoder's frame threads are what let that run side by
 // side. More than six, on an eight-processor machine, crowd out the colour conversion and the
@@ -144,6 +151,38 @@ struct VideoFrameSource::State {
     MediaTime currentTime, aheadTime;
     bool fromBeginning = true;          // decoding started at the track's start
     std::optional<MediaTime> firstTime;  // of the track's first frame, once seen
+    // Where the video track says its pictures end, for telling how long the movie should be; none
+    // when it does not say (the container's length alone may be the sound's).
+    std::optional<double> statedEnd;
+    double frameInterval = 0;  // from the track's average rate; 0 when unknown
+
+    // Throws MediaError(picturesEndEarly) when the decoder has given its last picture while the
+    // file's index lists pictures well after it, and `t` (none: whatever comes next) lies that far
+    // beyond it too: the data stopped short (a file cut or damaged), and the last picture would
+    // otherwise stand in for everything after it. A last picture held for long by its own
+    // duration is the index's last entry as well, so it is no gap. Without an index, nothing
+    // tells that pictures are missing.
+    void checkPicturesReach(std::optional<double> t) const
+    {
+        if (!ended || haveAhead || !haveCurrent)
+            return;
+        // Pictures an edit list leaves out are listed too, but never shown.
+        const AVIndexEntry* lastEntry = nullptr;
+        for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0 && !lastEntry; --i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry && !(entry->flags & AVINDEX_DISCARD_FRAME))
+                lastEntry = entry;
+        }
+        if (!lastEntry)
+            return;
+        const double lastListed = ffmpeg::streamTime(lastEntry->timestamp, stream->time_base).seconds();
+        const double lastShown = currentTime.seconds();
+        const double allowed = std::max(kPicturesShortfallSeconds, kPicturesShortfallFrames * frameInterval);
+        if (lastListed - lastShown <= allowed || (t && *t - lastShown <= allowed))
+            return;
+        const double picturesEnd = lastShown + frameInterval;
+        throw MediaError(path, PicturesEnd{picturesEnd, std::max(statedEnd.value_or(0.0), lastListed + frameInterval)});
+    }
 
     void resetDecoding(bool atBeginning)
     {
@@ -326,6 +365,10 @@ VideoFrameSource::VideoFrameSource(const std::string& path, VideoFrameSourceOpti
                                     MediaErrorKind::noVideoTrack, s.path);
     s.conversionThreads = ffmpeg::defaultThreads(options.conversionThreads, ffmpeg::maxConversionThreads);
     s.convertedSize = QSize(s.track.width, s.track.height);
+    if (s.stream->duration > 0 && s.stream->duration != AV_NOPTS_VALUE)
+        s.statedEnd = s.track.start + ffmpeg::streamTime(s.stream->duration, s.stream->time_base).seconds();
+    if (s.track.frameRate.value > 0)
+        s.frameInterval = 1.0 / s.track.frameRate.seconds();
 }
 
 VideoFrameSource::~VideoFrameSource() = default;
@@ -373,6 +416,7 @@ VideoFrame VideoFrameSource::frameAt(MediaTime t)
         throw MediaError(MediaErrorKind::invalidArgument, s.path, "no time");
     if (!s.settle(t))
         throw MediaError(MediaErrorKind::decodeFailed, s.path, "the video track has no frame");
+    s.checkPicturesReach(t.seconds());
     s.currentReturned = true;
     return s.makeFrame();
 }
@@ -385,6 +429,7 @@ DecodedPicture VideoFrameSource::pictureAt(double seconds)
         throw MediaError(MediaErrorKind::invalidArgument, s.path, "no time");
     if (!s.settle(t))
         throw MediaError(MediaErrorKind::decodeFailed, s.path, "the video track has no frame");
+    s.checkPicturesReach(t.seconds());
     s.currentReturned = true;
     const AVFrame* frame = s.current.get();
     if (s.track.rotation == 0 && frame->width == s.convertedSize.width() && frame->height == s.convertedSize.height()) {
@@ -402,8 +447,10 @@ std::optional<VideoFrame> VideoFrameSource::nextFrame()
         s.currentReturned = true;
         return s.makeFrame();
     }
-    if (!s.fillAhead())
+    if (!s.fillAhead()) {
+        s.checkPicturesReach(std::nullopt);
         return std::nullopt;
+    }
     s.advance();
     s.currentReturned = true;
     return s.makeFrame();

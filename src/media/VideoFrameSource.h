@@ -31,11 +31,13 @@ struct VideoFrameSourceOptions {
 // Decodes a movie's video track to frames at exact times. Not thread-safe: use one source per
 // thread. Sequential requests decode forward without seeking; a request before the current
 // position or far ahead of it seeks to the keyframe before it and decodes from there.
+// frameAt() and nextFrame() may be overridden, so that a test can hold a player's decoding at a
+// chosen moment.
 class VideoFrameSource {
 public:
     // Throws MediaError: notLocalFile, notFound, unreadable, noVideoTrack, decodeFailed.
     explicit VideoFrameSource(const std::string& path, VideoFrameSourceOptions options = {});
-    ~VideoFrameSource();
+    virtual ~VideoFrameSource();
     VideoFrameSource(const VideoFrameSource&) = delete;
     VideoFrameSource& operator=(const VideoFrameSource&) = delete;
 
@@ -58,10 +60,12 @@ public:
     static QSize outputSizeFor(QSize asked, QSize own);
 
     // The frame shown at time t: the one with the largest presentation time at or before t,
-    // compared exactly. Before the first frame: the first frame; after the last: the last.
-    // Throws MediaError: decodeFailed when the track yields no frame at all, invalidArgument for a
-    // time without a scale.
-    VideoFrame frameAt(MediaTime t);
+    // compared exactly. Before the first frame: the first frame; after the last: the last, unless
+    // the file's data ended while its index lists pictures well after the last one decoded (more
+    // than a second, or two frame intervals of a slow track), and t lies that far beyond it too.
+    // Throws MediaError: decodeFailed when the track yields no frame at all, picturesEndEarly for
+    // a t in such a gap, invalidArgument for a time without a scale.
+    virtual VideoFrame frameAt(MediaTime t);
     VideoFrame frameAt(double seconds) { return frameAt(MediaTime::fromSeconds(seconds, 1'000'000)); }
     // The same frame as decoded, for a reader that converts only the rows it reads (see
     // DecodedPicture); converted whole when its rows cannot be converted in bands (a turned
@@ -69,8 +73,10 @@ public:
     DecodedPicture pictureAt(double seconds);
 
     // The next frame in presentation order after the last one returned (or from the start, or
-    // from the position of seek()); nullopt at the end of the track.
-    std::optional<VideoFrame> nextFrame();
+    // from the position of seek()); nullopt at the end of the track. Throws
+    // MediaError(picturesEndEarly) in place of that end when the pictures stop well before the
+    // last one the index lists, as frameAt() says.
+    virtual std::optional<VideoFrame> nextFrame();
     // Makes nextFrame() continue with the frame shown at t.
     void seek(MediaTime t);
 

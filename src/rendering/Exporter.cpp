@@ -7,6 +7,7 @@
 #include "media/MediaError.h"
 #include "media/MediaProbe.h"
 #include "media/MovieWriter.h"
+#include "media/PlaybackError.h"
 #include "media/VideoFrameSource.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
@@ -80,6 +81,9 @@ private:
     case MediaErrorKind::noAudioTrack:
     case MediaErrorKind::decodeFailed:
         throw ExporterFailure(ExporterError::readerUnavailable);
+    case MediaErrorKind::picturesEndEarly:
+        // Exporting on would freeze the last picture over the rest: where it ends is what to say.
+        throw ExporterFailure(ExporterError::readerUnavailable, describePlaybackError(error));
     case MediaErrorKind::cannotCreateFile:
         // The file is made in the destination's folder: what the user can mend is the folder.
         throw ExporterFailure::folderNotWritable(QFileInfo(QString::fromStdString(error.path())).absolutePath(),

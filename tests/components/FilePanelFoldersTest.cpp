@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace sablewick::test {
 namespace {
 
@@ -37,6 +39,17 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         return path;
+    }
+    // Writes a file anew, as the atomic writes of exports and projects do: a new file renamed
+    // over the old one.
+    static void write(const QString& path)
+    {
+        const QString temporary = path + QStringLiteral(".new");
+        QFile f(temporary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("written");
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
     }
     FilePanelSeen open(FilePanelKind kind, const QString& choose = {})
     {
@@ -88,9 +101,44 @@ TEST_F(FilePanelFoldersTest, EachKindStartsInTheUsersFolderThenWhereItWasLastLef
     EXPECT_EQ(open(FilePanelKind::images).folder, folder("Pictures"));
     EXPECT_EQ(open(FilePanelKind::audio).folder, folder("Music"));
 
-    // A save counts too.
-    save(FilePanelKind::movies, QDir(folder("Projects")).filePath("Demo.sablewick.json"));
+    // A save counts too, once its file is written.
+    const QString demo = QDir(folder("Projects")).filePath("Demo.sablewick.json");
+    save(FilePanelKind::movies, demo);
+    EXPECT_EQ(open(FilePanelKind::movies).folder, folder("Elsewhere"));
+    write(demo);
     EXPECT_EQ(open(FilePanelKind::movies).folder, folder("Projects"));
+}
+
+// An export into a folder that refused it leaves the next panel where the last good one was:
+// only a file that was written, or written anew, makes its folder the next start.
+TEST_F(FilePanelFoldersTest, AFolderCountsOnlyOnceAWriteThereSucceeded)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Locked")));
+    ASSERT_TRUE(QFile::setPermissions(folder("Locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString exported = QDir(folder("Elsewhere")).filePath("Export.mp4");
+    save(FilePanelKind::movies, exported);
+    write(exported);
+
+    // The export into the read-only folder failed: nothing there was written.
+    save(FilePanelKind::movies, QDir(folder("Locked")).filePath("Export.mp4"));
+    EXPECT_EQ(save(FilePanelKind::movies).folder, folder("Elsewhere"));
+
+    // A file that was already there counts once it is replaced, not before. (The panel asks
+    // before replacing it, so the choice is noted here directly.)
+    const QString existing = file("Projects", "Demo.sablewick.json");
+    folders.rememberOnceWritten(FilePanelKind::movies, QUrl::fromLocalFile(existing));
+    EXPECT_EQ(save(FilePanelKind::movies).folder, folder("Elsewhere"));
+    write(existing);
+    EXPECT_EQ(save(FilePanelKind::movies).folder, folder("Projects"));
+
+    // A caller that writes under a corrected name tells the panels which file it writes.
+    const QString corrected = QDir(folder("Videos")).filePath("Export.gif");
+    save(FilePanelKind::movies, QDir(folder("Videos")).filePath("Export.mp4"));
+    dialogs.willWrite(FilePanelKind::movies, QUrl::fromLocalFile(corrected));
+    EXPECT_EQ(save(FilePanelKind::movies).folder, folder("Projects"));
+    write(corrected);
+    EXPECT_EQ(save(FilePanelKind::movies).folder, folder("Videos"));
+    QFile::setPermissions(folder("Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(FilePanelFoldersTest, AFilesOwnFolderWinsAndFoldersThatHaveGoneGiveWay)

@@ -1,5 +1,6 @@
 // Playing and seeking the open movie with the real player engine and real decoding.
 #include "EditorTestSupport.h"
+#include "../media/MediaTestSupport.h"
 
 #include "media/AudioOutput.h"
 #include "media/PlaybackEngine.h"
@@ -118,6 +119,24 @@ TEST_F(EditorRealPlaybackTest, PlayMovesTheTimeAndThePictureWithTheMusic)
         EXPECT_GT(player->currentFrameTime(), from + 0.5) << "no new picture";
         model.playback().pausePlayback();
     }
+}
+
+// A movie cut short plays up to its last picture, and the banner then says where its pictures
+// end instead of the picture freezing while the playhead runs on.
+TEST_F(EditorRealPlaybackTest, AMovieCutShortSaysWhereItsPicturesEnd)
+{
+    const QString cut = bench.dir.filePath("cut.mp4");
+    writeCutShortMovie(cut.toStdString(), 3.0, 1.0);
+    ASSERT_TRUE(bench.open(cut));
+    EditorModel& model = bench.model();
+    model.setNotice(std::nullopt);
+    model.playback().togglePlayback();
+    ASSERT_TRUE(model.playback().isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return model.notice().has_value(); }, 60000));
+    EXPECT_EQ(*model.notice(),
+              QStringLiteral("Could not play video: The movie's pictures end at 00:01, before its "
+                             "stated length of 00:03. The file may be damaged or incomplete."));
+    EXPECT_NEAR(player->currentFrameTime(), 29 / 30.0, 1e-3);
 }
 
 TEST_F(EditorRealPlaybackTest, AMusicAuditionPlaysARealFile)

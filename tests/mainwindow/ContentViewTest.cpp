@@ -12,6 +12,7 @@
 #include "components/StudioStyle.h"
 #include "components/SymbolPixels.h"
 #include "preferences/AppPreferences.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -205,6 +206,24 @@ TEST_F(ContentViewTest, ExportProgressPanelFollowsARealExport)
     EXPECT_TRUE(phases.contains(QString::fromUtf8("Rendering frames…"))) << phases.join(", ").toStdString();
     EXPECT_EQ(view().exportProgressPanel(), nullptr) << "the panel closes itself when the export ends";
     EXPECT_EQ(editor().exporter().exportURL(), destination) << editor().notice().value_or("").toStdString();
+
+    // Show in Files where nothing answers (no session bus, no xdg-open): the banner says so.
+    StatusBanner* banner = view().previewColumn()->statusBanner();
+    EXPECT_EQ(banner->notice(), "Exported Out.mp4");
+    StudioButton* show = nullptr;
+    for (auto* b : banner->findChildren<StudioButton*>())
+        if (b->text() == "Show in Files")
+            show = b;
+    ASSERT_NE(show, nullptr);
+    ScopedEnvironment env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bench.path("no-bus").toStdString());
+    env.set("PATH", bench.path("no-tools").toStdString());
+    show->click();
+    const QString notShown = QString::fromUtf8("Files could not show the folder “%1”.")
+                                 .arg(QFileInfo(destination.toLocalFile()).absolutePath());
+    ASSERT_TRUE(waitUntil([&] { return editor().notice() == notShown; }));
+    settle();
+    EXPECT_EQ(banner->notice(), notShown);
 }
 
 TEST_F(ContentViewTest, FinishedRecordingKeepsTheUnsavedEditAndDropsAreRefusedMeanwhile)
@@ -304,6 +323,35 @@ TEST_F(ContentViewTest, OpenMenuItemsShowTheirSymbols)
     EXPECT_EQ(named, 6) << "every item of the menu was looked at";
 }
 
+// The permissions help says what the session's kind asks for, and names nothing it never asks.
+TEST_F(ContentViewTest, PermissionsHelpTellsWhatTheSessionAsks)
+{
+    session.privacySettings = false;
+    struct Case {
+        const char* capture;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"x11", {"asks for no permission", "never the text you type"}},
+        {"portal",
+         {"the desktop asks which screen or window to share", "in the input group", "never the text you type"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        ScopedEnvironment env;
+        env.set("SABLEWICK_CAPTURE", c.capture);
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = {0};
+        view().showRecordingHelp();
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        const QString text = dialogs.alerts[0].informativeText;
+        for (const QString& phrase : c.says)
+            EXPECT_TRUE(text.contains(phrase)) << text.toStdString();
+        for (const char* unasked : {"Screen Recording", "Input Monitoring", "Accessibility"})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(unasked))) << text.toStdString();
+    }
+}
+
 TEST_F(ContentViewTest, PermissionsAlertCaptureStripAndPaste)
 {
     dialogs.alertAnswers = {1, 0, 2};
@@ -311,7 +359,6 @@ TEST_F(ContentViewTest, PermissionsAlertCaptureStripAndPaste)
         view().showRecordingHelp();
     ASSERT_EQ(dialogs.alerts.size(), 3u);
     EXPECT_EQ(dialogs.alerts[0].message, "Recording permissions");
-    EXPECT_TRUE(dialogs.alerts[0].informativeText.startsWith("Sablewick needs Screen Recording access."));
     EXPECT_EQ(dialogs.alerts[0].buttons,
               (QStringList{"Open Screen Recording Settings", "Open Input Monitoring Settings", "Done"}));
     EXPECT_EQ(dialogs.alerts[0].cancelButton, 2);

@@ -8,28 +8,44 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QProcess>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 namespace sablewick::test {
 
-void copyWithDisplayRotation(const std::string& from, const std::string& to, double clockwise)
+namespace {
+
+using FormatOwner = std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)>;
+
+FormatOwner openMovie(const std::string& path)
 {
     AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, from.c_str(), nullptr, nullptr) < 0)
-        throw std::runtime_error("cannot open " + from);
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> inputOwner(input, [](AVFormatContext* c) { avformat_close_input(&c); });
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        throw std::runtime_error("cannot open " + path);
+    FormatOwner owner(input, [](AVFormatContext* c) { avformat_close_input(&c); });
     avformat_find_stream_info(input, nullptr);
+    return owner;
+}
+
+// Copies every track of `from` into a new MP4 file `to`. `video` may add to the new video track;
+// `adjust` may change each packet, told whether it is the video track's last.
+void remux(const std::string& from, const std::string& to, const std::function<void(AVStream*)>& video,
+           const std::function<void(AVPacket*, bool lastVideo)>& adjust)
+{
+    FormatOwner input = openMovie(from);
     AVFormatContext* output = nullptr;
     avformat_alloc_output_context2(&output, nullptr, "mp4", to.c_str());
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> outputOwner(output, [](AVFormatContext* c) {
+    FormatOwner outputOwner(output, [](AVFormatContext* c) {
         avio_closep(&c->pb);
         avformat_free_context(c);
     });
@@ -38,22 +54,96 @@ void copyWithDisplayRotation(const std::string& from, const std::string& to, dou
         avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar);
         stream->codecpar->codec_tag = 0;
         stream->time_base = input->streams[i]->time_base;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
-            av_display_rotation_set(matrix, clockwise);
-        }
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && video)
+            video(stream);
     }
     if (avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output, nullptr) < 0)
         throw std::runtime_error("cannot write " + to);
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(input, packet) >= 0) {
+    std::vector<AVPacket*> packets;
+    for (AVPacket* packet = av_packet_alloc(); av_read_frame(input.get(), packet) >= 0; packet = av_packet_alloc())
+        packets.push_back(packet);
+    std::ptrdiff_t lastVideo = -1;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        if (input->streams[packets[i]->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            lastVideo = static_cast<std::ptrdiff_t>(i);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        AVPacket* packet = packets[i];
+        if (adjust)
+            adjust(packet, static_cast<std::ptrdiff_t>(i) == lastVideo);
         av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
                              output->streams[packet->stream_index]->time_base);
         av_interleaved_write_frame(output, packet);
+        av_packet_free(&packet);
     }
-    av_packet_free(&packet);
     if (av_write_trailer(output) < 0)
         throw std::runtime_error("cannot finish " + to);
+}
+
+}  // namespace
+
+void copyWithDisplayRotation(const std::string& from, const std::string& to, double clockwise)
+{
+    remux(from, to,
+          [clockwise](AVStream* stream) {
+              auto* matrix = reinterpret_cast<int32_t*>(
+                  av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+              av_display_rotation_set(matrix, clockwise);
+          },
+          {});
+}
+
+void copyWithLastFrameHeld(const std::string& from, const std::string& to, double seconds)
+{
+    AVRational timeBase{};
+    {
+        FormatOwner input = openMovie(from);
+        const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video < 0)
+            throw std::runtime_error("no video in " + from);
+        timeBase = input->streams[video]->time_base;
+    }
+    remux(from, to, {}, [&](AVPacket* packet, bool lastVideo) {
+        if (lastVideo)
+            packet->duration = av_rescale_q(std::llround(seconds * 1000), AVRational{1, 1000}, timeBase);
+    });
+}
+
+void writeIndexedMovie(const std::string& path, double seconds)
+{
+    QProcess ffmpeg;
+    const QString source = QStringLiteral("testsrc2=size=320x180:rate=30:duration=%1").arg(seconds);
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        QStringLiteral("-y -v error -nostdin -f lavfi -i").split(QLatin1Char(' ')) + QStringList{source}
+            + QStringLiteral("-c:v libx264 -preset ultrafast -bf 0 -g 15 -pix_fmt yuv420p -movflags +faststart")
+                  .split(QLatin1Char(' '))
+            + QStringList{QString::fromStdString(path)});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg could not make " + path + ": " + ffmpeg.readAllStandardError().toStdString());
+}
+
+void cutMovie(const std::string& path, double cutAt)
+{
+    std::int64_t cut = -1;
+    {
+        FormatOwner input = openMovie(path);
+        AVPacket* packet = av_packet_alloc();
+        while (cut < 0 && av_read_frame(input.get(), packet) >= 0) {
+            const AVStream* stream = input->streams[packet->stream_index];
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts * av_q2d(stream->time_base) >= cutAt - 1e-6)
+                cut = packet->pos;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    if (cut <= 0 || !QFile::resize(QString::fromStdString(path), cut))
+        throw std::runtime_error("cannot cut " + path);
+}
+
+void writeCutShortMovie(const std::string& path, double seconds, double cutAt)
+{
+    writeIndexedMovie(path, seconds);
+    cutMovie(path, cutAt);
 }
 
 int patternLevel(int index)

@@ -36,6 +36,17 @@ void writeClip(const std::string& path, MovieWriterSettings settings, int frames
 // shows its pictures turned `clockwise` degrees (90: the left edge on top).
 void copyWithDisplayRotation(const std::string& from, const std::string& to, double clockwise);
 
+// A copy of a movie whose last picture is held for `seconds`: its track's length counts them.
+void copyWithLastFrameHeld(const std::string& from, const std::string& to, double seconds);
+
+// A movie of `seconds` at 30 frames a second (320 x 180, H.264 without B-frames, its index at
+// the front), made with the ffmpeg tool.
+void writeIndexedMovie(const std::string& path, double seconds);
+// Cuts such a movie's file where the picture shown at `cutAt` begins: the index still states the
+// whole length, the data holds only the pictures before it.
+void cutMovie(const std::string& path, double cutAt);
+void writeCutShortMovie(const std::string& path, double seconds, double cutAt);
+
 // The three planes of a 4:2:0 picture, rows packed without padding.
 struct Yuv420Image {
     int width = 0, height = 0;

@@ -2,6 +2,7 @@
 // the test's, so every step is deterministic.
 #include "media/PlaybackVideoPlayer.h"
 
+#include "MediaTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "media/VideoFrameSource.h"
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sablewick {
 namespace {
@@ -408,8 +413,52 @@ TEST_F(PlaybackVideoPlayerTest, PicturesComeAtTheAskedSize)
     EXPECT_EQ(frameIndexOf(m_player->currentFrame()), 0);
 }
 
+// Holds every exact decode (a seek's frame) until the test opens the gate, and counts the ones
+// that reached it, so that a test can act while a seek's frame is being decoded.
+struct DecodeGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int entered = 0;
+
+    void release()
+    {
+        std::lock_guard guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+    bool waitUntilEntered(int count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered >= count; });
+    }
+};
+
+class GatedFrameSource final : public VideoFrameSource {
+public:
+    GatedFrameSource(const std::string& path, std::shared_ptr<DecodeGate> gate)
+        : VideoFrameSource(path)
+        , m_gate(std::move(gate))
+    {
+    }
+    using VideoFrameSource::frameAt;
+    VideoFrame frameAt(MediaTime t) override
+    {
+        {
+            std::unique_lock guard(m_gate->lock);
+            ++m_gate->entered;
+            m_gate->changed.notify_all();
+            m_gate->changed.wait(guard, [&] { return m_gate->open; });
+        }
+        return VideoFrameSource::frameAt(t);
+    }
+
+private:
+    std::shared_ptr<DecodeGate> m_gate;
+};
+
 // The view that shows the movie is laid out while the movie opens: the size it asks for then
-// reaches the still picture, though the first frame was already on its way at the old one.
+// reaches the still picture, though the first frame was already being decoded at the old one.
 TEST_F(PlaybackVideoPlayerTest, ASizeAskedForDuringASeekReachesTheStillPicture)
 {
     struct Case {
@@ -417,19 +466,68 @@ TEST_F(PlaybackVideoPlayerTest, ASizeAskedForDuringASeekReachesTheStillPicture)
     };
     for (const Case c : {Case{{1, 1}, {80, 45}, {80, 45}}, Case{{40, 30}, {}, {160, 90}}, Case{{}, {40, 30}, {40, 30}}}) {
         SCOPED_TRACE(testing::Message() << c.during.width() << "x" << c.during.height());
+        auto gate = std::make_shared<DecodeGate>();
+        m_player->setVideoSourceOpener(
+            [gate](const std::string& path) { return std::make_unique<GatedFrameSource>(path, gate); });
         m_player->requestFrameSize(c.before);
         QString error;
         ASSERT_TRUE(m_player->open(m_clip, &error)) << error.toStdString();
         ASSERT_TRUE(m_player->isSeeking());
-        m_player->seek(0.5);
+        // The first frame is on its way at the old size when the new one is asked for.
+        ASSERT_TRUE(gate->waitUntilEntered(1));
         m_player->requestFrameSize(c.during);
+        gate->release();
         ASSERT_TRUE(processEventsUntil(
             [&] { return !m_player->isSeeking() && m_player->currentFrame().size() == c.shown; }))
             << "the picture stayed " << m_player->currentFrame().width() << "x" << m_player->currentFrame().height();
-        EXPECT_EQ(frameIndexOf(m_player->currentFrame()), 15);
-        EXPECT_DOUBLE_EQ(m_player->currentTime(), 0.5);
+        EXPECT_EQ(frameIndexOf(m_player->currentFrame()), 0);
+        EXPECT_DOUBLE_EQ(m_player->currentTime(), 0);
         m_player->close();
     }
+}
+
+// A movie cut short plays its pictures, and once the last of them is on show says where they end
+// instead of freezing it in silence while the playhead runs on.
+TEST_F(PlaybackVideoPlayerTest, PicturesEndingBeforeTheStatedLengthAreReported)
+{
+    QTemporaryDir dir;
+    const QString cut = dir.filePath("cut.mp4");
+    test::writeCutShortMovie(cut.toStdString(), 3.0, 1.0);
+    std::vector<QString> failures;
+    QObject context;
+    QObject::connect(m_player.get(), &VideoPlayer::playbackFailed, &context,
+                     [&](const QString& reason) { failures.push_back(reason); });
+    QString error;
+    ASSERT_TRUE(m_player->open(cut, &error)) << error.toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !m_player->isSeeking(); }));
+    EXPECT_NEAR(m_player->duration(), 3.0, 0.01);
+    EXPECT_TRUE(failures.empty());
+
+    const QString expected = QStringLiteral(
+        "The movie's pictures end at 00:01, before its stated length of 00:03. The file may be damaged or incomplete.");
+    m_player->play();
+    // Time moves on a frame once the frame due has been shown; past the last picture it waits.
+    ASSERT_TRUE(processEventsUntil([&] {
+        if (!failures.empty() || !m_player->isPlaying())
+            return true;
+        if (m_player->currentFrameTime() + 1e-3 >= m_player->currentTime() && m_player->currentTime() < 1.0 - 1e-3)
+            m_clock->advance(1.0 / 30);
+        m_timer->fire();
+        return false;
+    }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.front(), expected);
+    EXPECT_EQ(m_player->playbackError(), expected);
+    EXPECT_NEAR(m_player->currentFrameTime(), 29 / 30.0, 1e-3);
+
+    // A paused seek into the gap meets it again; a seek back shows its picture.
+    m_player->pause();
+    seekAndWait(2.0);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures.back(), expected);
+    seekAndWait(0.5);
+    EXPECT_NEAR(m_player->currentFrameTime(), 0.5, 1e-3);
+    EXPECT_EQ(failures.size(), 2u);
 }
 
 TEST_F(PlaybackVideoPlayerTest, FilesThatCannotBePlayedAreRefusedWithAReason)

@@ -14,6 +14,8 @@ extern "C" {
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -484,6 +486,63 @@ TEST_F(VideoFrameSourceTest, NamesWhatIsWrongWithAFile)
         FAIL() << "opened a sound as a movie";
     } catch (const MediaError& error) {
         EXPECT_EQ(error.kind(), MediaErrorKind::noVideoTrack);
+    }
+}
+
+// A file cut short keeps its index: past its last picture, well inside the length the index
+// states, the source says where the pictures end instead of handing the last one out again.
+TEST_F(VideoFrameSourceTest, PicturesEndingWellBeforeTheStatedLengthAreNamed)
+{
+    const std::string cut = directory->filePath("cut.mp4").toStdString();
+    test::writeCutShortMovie(cut, 3.0, 1.0);
+    const auto picturesEndOf = [](const std::function<void()>& action) -> std::optional<PicturesEnd> {
+        try {
+            action();
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error.kind(), MediaErrorKind::picturesEndEarly) << error.what();
+            return error.picturesEnd();
+        }
+        return std::nullopt;
+    };
+    {
+        VideoFrameSource source(cut);
+        EXPECT_NEAR(source.frameAt(0.5).time.seconds(), 0.5, 1e-3);
+        // Within a second of the last picture's end it is still the picture shown.
+        EXPECT_NEAR(source.frameAt(1.9).time.seconds(), 29 / 30.0, 1e-3);
+        const std::optional<PicturesEnd> end = picturesEndOf([&] { source.frameAt(2.5); });
+        ASSERT_TRUE(end);
+        EXPECT_NEAR(end->at, 1.0, 1e-3);
+        EXPECT_NEAR(end->stated, 3.0, 1e-3);
+        // A seek back still finds its picture, and a seek into the gap fails again.
+        EXPECT_NEAR(source.frameAt(0.2).time.seconds(), 0.2, 1e-3);
+        EXPECT_TRUE(picturesEndOf([&] { source.pictureAt(2.2); }));
+    }
+    {
+        // Read in order: every picture the data holds, then the failure in place of the end.
+        VideoFrameSource source(cut);
+        int frames = 0;
+        const std::optional<PicturesEnd> end = picturesEndOf([&] {
+            while (source.nextFrame())
+                ++frames;
+        });
+        EXPECT_EQ(frames, 30);
+        ASSERT_TRUE(end);
+        EXPECT_NEAR(end->at, 1.0, 1e-3);
+    }
+    {
+        // A last picture held for its own stated duration is no gap, however long.
+        const std::string held = directory->filePath("held.mp4").toStdString();
+        test::copyWithLastFrameHeld(thirty, held, 2.0);
+        VideoFrameSource source(held);
+        EXPECT_GT(source.track().duration, 2.0);
+        EXPECT_TRUE(showsPattern(source.frameAt(2.25).image, 10));
+        VideoFrameSource inOrder(held);
+        int frames = 0;
+        EXPECT_FALSE(picturesEndOf([&] {
+            while (inOrder.nextFrame())
+                ++frames;
+        }));
+        EXPECT_EQ(frames, 11);
     }
 }
 

@@ -460,6 +460,52 @@ TEST_F(ExporterTest, BadInputGivesItsMessage)
     EXPECT_TRUE(hiddenFiles().isEmpty());
 }
 
+// A recording whose data ends early (cut before the export, or while it runs) fails with where its
+// pictures end, in every format, rather than exporting its last picture frozen as a success.
+TEST_F(ExporterTest, ARecordingWhosePicturesEndEarlyFailsWithWhereTheyEnd)
+{
+    settings.trimStart = 0;
+    settings.trimEnd = 3;
+    const std::string tooShort =
+        "The movie's pictures end at 00:01, before its stated length of 00:03. The file may be damaged or incomplete.";
+    struct Case {
+        const char* what;
+        ExportFormat format;
+        bool cutWhileExporting;
+    };
+    for (const Case c : {Case{"mp4", ExportFormat::mp4, false}, Case{"gif", ExportFormat::gif, false},
+                         Case{"mp4 cut while exporting", ExportFormat::mp4, true}}) {
+        SCOPED_TRACE(c.what);
+        source = folder->filePath("Cut.mp4");
+        test::writeIndexedMovie(source.toStdString(), 3.0);
+        if (!c.cutWhileExporting)
+            test::cutMovie(source.toStdString(), 1.0);
+        options.format = c.format;
+        const QString destination = folder->filePath(QStringLiteral("cut.") + fileExtension(c.format));
+        std::string error;
+        bool cut = false;
+        try {
+            ExportJob fresh;
+            Exporter::export_(sceneOf(source, settings), destination, options, fresh, [&](double value) {
+                // The first frames are written: the decoder holds only a few more, and the rest
+                // of the file goes. (Progress comes on the exporting thread.)
+                if (c.cutWhileExporting && !cut && value > 0.01) {
+                    cut = true;
+                    test::cutMovie(source.toStdString(), 1.5);
+                }
+            });
+        } catch (const ExporterFailure& failure) {
+            EXPECT_EQ(failure.error(), ExporterError::readerUnavailable);
+            error = failure.what();
+        }
+        EXPECT_EQ(cut, c.cutWhileExporting);
+        EXPECT_EQ(error, tooShort);
+        EXPECT_FALSE(QFile::exists(destination));
+        EXPECT_TRUE(hiddenFiles().isEmpty());
+        QFile::remove(source);
+    }
+}
+
 // The pipeline alone: frames in order as a single thread would compose them, and every way a
 // stage can fail ends run() with that failure instead of a hang or a stray thread.
 TEST_F(ExporterTest, PipelineDeliversFramesInOrderAndEndsOnAnyStageFailure)
