@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace sablewick {
@@ -49,6 +50,9 @@ SablewickMenuBar::SablewickMenuBar(StudioSession& session, std::function<void(Me
         m_trayTint = trayIconTint();
         scheduleRebuild();
     });
+    // A tray that shows the menu itself took its symbols as pictures: they are drawn again.
+    connect(&m_session.preferences(), &AppPreferences::applicationAppearanceApplied, this,
+            &SablewickMenuBar::scheduleRebuild);
     connect(&editor.exporter(), &EditorExport::isExportingChanged, this, &SablewickMenuBar::scheduleRebuild);
     connect(&editor.exporter(), &EditorExport::exportProgressChanged, this, &SablewickMenuBar::scheduleRebuild);
     ScreenshotCapture& capture = m_session.screenshotCapture();
@@ -112,8 +116,12 @@ void SablewickMenuBar::rebuild()
 {
     m_rebuildPending = false;
     const MenuBarState now = state();
-    // The menu is one of the application's own, drawn in its palette.
-    const QColor menuText = m_menu->palette().color(QPalette::WindowText);
+    // The menu is one of the application's own, drawn in its palette: its symbols take the
+    // palette's text colour each time the menu is drawn, so they follow the application's switch
+    // between light and dark, which the tray's own colour does not.
+    const auto menuText = [menu = QPointer<QMenu>(m_menu.get())] {
+        return menu ? menu->palette().color(QPalette::WindowText) : QColor();
+    };
     m_icon->setIcon(studioSymbolIcon(menuBarSymbol(now.isRecording), 22, m_trayTint));
     m_icon->setToolTip(menuBarAccessibleName(now.isRecording));
 
@@ -123,7 +131,7 @@ void SablewickMenuBar::rebuild()
             m_menu->addSeparator();
             continue;
         }
-        QAction* action = m_menu->addAction(studioSymbolIcon(item.symbol, 16, menuText), item.text);
+        QAction* action = m_menu->addAction(studioSymbolIcon(item.symbol, menuText), item.text);
         // Desktops whose theme leaves icons out of menus would drop the symbols that tell the
         // items apart at a glance.
         action->setIconVisibleInMenu(true);

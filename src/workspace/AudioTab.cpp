@@ -166,6 +166,10 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
     music->addWidget(m_import, 0, Qt::AlignLeft);
     m_importedFile = new QPushButton;
     m_importedFile->setFont(studioFont(StudioTextStyle::caption));
+    // Drawn when shown, in the label colour of that moment: it follows light and dark.
+    m_importedFile->setIcon(
+        studioSymbolIcon(QStringLiteral("music.note"), [this] { return StudioColors::of(this).label; }));
+    m_importedFile->setIconSize(QSize(12, 12));
     connect(m_importedFile, &QAbstractButton::clicked, this, [this] { setMusic(MusicChoice::custom); });
     music->addWidget(m_importedFile, 0, Qt::AlignLeft);
 
@@ -245,8 +249,6 @@ void AudioTab::refresh()
     m_importedFile->setVisible(settings.musicFileURL.has_value());
     if (settings.musicFileURL) {
         m_importedFile->setText(settings.musicFileURL->fileName());
-        m_importedFile->setIcon(studioSymbolPixmap(QStringLiteral("music.note"), 12, StudioColors::of(this).label,
-                                                   devicePixelRatioF()));
     }
     m_musicVolumeArea->setVisible(hasMusic);
     m_musicVolume->refresh();

@@ -2,7 +2,6 @@
 
 #include "components/StudioButton.h"
 #include "components/StudioIconToggle.h"
-#include "components/StudioIcons.h"
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
 #include "components/StudioSlider.h"
@@ -38,12 +37,11 @@ QKeySequence shortcutFor(const AppPreferences& preferences, StudioShortcutAction
     return binding ? QKeySequence(binding->qtShortcut()) : QKeySequence();
 }
 
-// A symbol drawn as decoration, not a button.
-QLabel* symbol(const QString& name, StudioLabelRole role, QWidget* parent)
+// A symbol drawn as decoration, not a button; drawn in the theme's colour of the moment, so it
+// follows a switch between light and dark.
+QWidget* symbol(const QString& name, StudioLabelRole role, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(studioSymbolPixmap(name, 13, studioLabelColor(parent, role), parent->devicePixelRatioF()));
-    return label;
+    return new StudioSymbolView(name, 13, role, parent);
 }
 
 QWidget* symbolLabel(const QString& name, const QString& text, StudioTextStyle style, QWidget* parent,

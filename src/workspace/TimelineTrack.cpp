@@ -3,6 +3,7 @@
 #include "components/StudioIcons.h"
 #include "components/StudioPaint.h"
 #include "editor/EditorModel.h"
+#include "preferences/StudioAccent.h"
 #include "workspace/TimelineText.h"
 #include "workspace/TimelineTrackAccessible.h"
 
@@ -36,6 +37,32 @@ QColor withAlpha(QColor color, double alpha)
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
 }
+
+// The colour a pixel of the panel shows where a tint of the lower picture and one of the upper
+// lie on it, blended as the strip blends them, to the last bit: a caption's contrast is measured
+// against it, and rounding must not take the text below the minimum.
+QColor layered(const QColor& panel, const QColor& lower, const QColor& upper)
+{
+    const auto layer = [](const QColor& tint) {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.fillRect(image.rect(), tint);
+        return image;
+    };
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(panel.rgb());
+    QPainter p(&pixel);
+    p.drawImage(0, 0, layer(lower));
+    p.drawImage(0, 0, layer(upper));
+    p.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// How strongly the accent tints the zoom lane and a segment on it.
+constexpr double laneTint = 0.13;
+constexpr double segmentTint = 0.12;
+constexpr double selectedSegmentTint = 0.25;
 
 void fillRounded(QPainter& p, const QRectF& rect, double radius, const QColor& fill)
 {
@@ -167,7 +194,8 @@ void TimelineTrack::paintEvent(QPaintEvent*)
     std::optional<size_t> held;
     const std::vector<TrackLayout::SegmentPlace> places = track.segmentPlaces(all);
     const std::vector<QRectF> captions = track.captionAreas(all);
-    OverKey over{size(), ratio, colors.accent, settings.zoomStrength, {}};
+    OverKey over{
+        size(), ratio, colors.accent, captionInk(colors, false), captionInk(colors, true), settings.zoomStrength, {}};
     over.segments.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
         const FocusPoint& point = m_editor.document().events()[i];
@@ -239,7 +267,7 @@ void TimelineTrack::paintUnder(QPainter& p, const TrackLayout& track, const Stud
         p.fillRect(mark.tick, withAlpha(colors.label, 0.13));
     }
 
-    fillRounded(p, track.zoomLane(), 6, withAlpha(colors.tertiaryLabel, 0.13));
+    fillRounded(p, track.zoomLane(), 6, withAlpha(colors.tertiaryLabel, laneTint));
     const QRectF band = track.filmstrip();
     fillRounded(p, band, 7, withAlpha(colors.label, 0.07));
     const QList<QImage>& thumbnails = m_editor.document().thumbnails();
@@ -291,7 +319,7 @@ void TimelineTrack::paintSegment(QPainter& p, const StudioColors& colors, size_t
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(pressed ? 0.78 : 1.0);
     const double stroke = segment.selected ? 2 : 1;
-    fillRounded(p, place.body, radius, withAlpha(colors.accent, segment.selected ? 0.25 : 0.12));
+    fillRounded(p, place.body, radius, withAlpha(colors.accent, segment.selected ? selectedSegmentTint : segmentTint));
     p.setPen(QPen(colors.accent, stroke));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(place.body, radius, radius);
@@ -304,15 +332,16 @@ void TimelineTrack::paintSegment(QPainter& p, const StudioColors& colors, size_t
         const TimelineText::FittedCaption fitted = TimelineText::fitSegmentCaption(
             point.zoomStrength.value_or(m_editor.document().settings().zoomStrength), caption.width(), symbolAdvance,
             [&](const QString& text) { return metrics.horizontalAdvance(text); });
+        const QColor ink = captionInk(colors, segment.selected);
         double x = caption.left();
         if (fitted.symbol) {
             const QPixmap symbol =
-                studioSymbolPixmap(QStringLiteral("plus.magnifyingglass"), symbolSize, colors.accent, devicePixelRatioF());
+                studioSymbolPixmap(QStringLiteral("plus.magnifyingglass"), symbolSize, ink, devicePixelRatioF());
             p.drawPixmap(QPointF(x, caption.center().y() - symbolSize / 2.0), symbol);
             x += symbolAdvance;
         }
         p.setFont(captionFont);
-        p.setPen(colors.accent);
+        p.setPen(ink);
         p.drawText(QRectF(x, caption.top(), std::max(caption.right() - x, 0.0), caption.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, fitted.text);
     }
@@ -321,6 +350,23 @@ void TimelineTrack::paintSegment(QPainter& p, const StudioColors& colors, size_t
     p.setBrush(colors.accent);
     p.drawRoundedRect(place.gripMark, 2.5, 2.5);
     p.restore();
+}
+
+QColor TimelineTrack::captionInk(const StudioColors& colors, bool selected) const
+{
+    // The segment's fill as it reaches the screen: the accent's tint over the lane's over the
+    // panel's. An accent that would not read on it is moved towards black or white just far
+    // enough, by the rule that keeps text on the accent readable everywhere else.
+    const QColor panel = palette().color(QPalette::Window);
+    const QColor lane = withAlpha(colors.tertiaryLabel, laneTint);
+    if (!m_captionInks || m_captionInks->panel != panel || m_captionInks->lane != lane
+        || m_captionInks->accent != colors.accent) {
+        const auto ink = [&](double tint) {
+            return StudioAccentContrast::readable(colors.accent, layered(panel, lane, withAlpha(colors.accent, tint)));
+        };
+        m_captionInks = CaptionInks{panel, lane, colors.accent, ink(segmentTint), ink(selectedSegmentTint)};
+    }
+    return selected ? m_captionInks->selected : m_captionInks->plain;
 }
 
 void TimelineTrack::mousePressEvent(QMouseEvent* event)

@@ -90,6 +90,9 @@ private:
     void paintUnder(QPainter& p, const TrackLayout& track, const StudioColors& colors) const;
     void paintSegment(QPainter& p, const StudioColors& colors, size_t index, const TrackLayout::Segment& segment,
                       const TrackLayout::SegmentPlace& place, const QRectF& caption, bool pressed) const;
+    // The colour of a zoom's caption and its symbol on the segment's tinted fill; worked out again
+    // only when the colours under it change, not for every frame.
+    QColor captionInk(const StudioColors& colors, bool selected) const;
 
     // What the picture under the playhead shows: the ruler, the lanes, the filmstrip and the trim.
     struct UnderKey {
@@ -114,10 +117,16 @@ private:
         QSize size;
         qreal ratio = 1;
         QColor accent;
+        QColor captionInk, selectedCaptionInk;
         double zoomStrength = 0;
         std::vector<SegmentLook> segments;
         bool operator==(const OverKey&) const;
     };
+    struct CaptionInks {
+        QColor panel, lane, accent;
+        QColor plain, selected;
+    };
+    mutable std::optional<CaptionInks> m_captionInks;
     template <typename Key>
     struct Layer {
         Key key;

@@ -3,13 +3,20 @@
 #include "app/FakeSystemHotKeys.h"
 #include "app/SablewickMenuBar.h"
 #include "app/StudioSession.h"
+#include "components/StudioIcons.h"
 #include "editor/EditorTestSupport.h"
 #include "platform/PreferencesStore.h"
 #include "platform/X11SystemTray.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
+#include "support/HangGuard.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QRawFont>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPalette>
 
@@ -17,7 +24,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,21 +87,33 @@ QColor paintedColour(const QIcon& icon)
     return found;
 }
 
+// A session over an editor of its own, with preferences in memory and fake hot keys.
+struct TraySession {
+    StudioSessionServices services()
+    {
+        StudioSessionServices s;
+        s.defaults = &defaults;
+        s.preferences = &preferences;
+        s.editor = bench.services;
+        s.makeHotKeys = [this] { return std::make_unique<test::FakeSystemHotKeys>(keys); };
+        return s;
+    }
+
+    test::EditorBench bench;
+    MemoryPreferencesStore defaults;
+    AppPreferences preferences{defaults, std::make_shared<test::FakeSystemAppearance>()};
+    test::FakeSystemHotKeys::State keys;
+    StudioSession session{services()};
+};
+
 TEST(TrayX11Test, TheIconTakesTheColourTheTrayAsksFor)
 {
     ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "x11 tests run under the test command's Xvfb";
-    test::EditorBench bench;
-    MemoryPreferencesStore defaults;
+    TraySession host;
+    AppPreferences& preferences = host.preferences;
+    StudioSession& session = host.session;
     // Dark windows, chosen in the application: the tray's panel is light.
-    AppPreferences preferences{defaults, std::make_shared<test::FakeSystemAppearance>()};
     preferences.setAppearance(StudioAppearance::dark);
-    test::FakeSystemHotKeys::State keys;
-    StudioSessionServices services;
-    services.defaults = &defaults;
-    services.preferences = &preferences;
-    services.editor = bench.services;
-    services.makeHotKeys = [&keys] { return std::make_unique<test::FakeSystemHotKeys>(keys); };
-    StudioSession session(std::move(services));
 
     const QColor panelText(0x20, 0x30, 0x40);
     FakeTrayManager tray(panelText);
@@ -115,6 +138,130 @@ TEST(TrayX11Test, ATrayThatNamesNoColourLeavesItToTheDesktop)
         EXPECT_EQ(systemTrayForeground(), std::nullopt);
     }
     EXPECT_EQ(systemTrayForeground(), std::nullopt) << "no tray at all";
+}
+
+// Everything the standard error receives while it lives, read back when asked.
+class CapturedStandardError {
+public:
+    CapturedStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~CapturedStandardError()
+    {
+        restore();
+        std::fclose(m_file);
+    }
+    std::string text()
+    {
+        restore();
+        std::rewind(m_file);
+        std::string text;
+        char buffer[4096];
+        while (const size_t read = std::fread(buffer, 1, sizeof buffer, m_file))
+            text.append(buffer, read);
+        return text;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Without a symbol font the program can use, whatever lies at its path, it says once which file
+// and which package are missing, and the tray icon is still a picture: the viewfinder's corners
+// drawn as plain lines. A pipe at the path does not hold it up.
+TEST(TrayX11Test, WithoutAUsableSymbolFontTheIconStillShowsAndTheProgramSaysWhyOnce)
+{
+    ASSERT_NE(qgetenv("DISPLAY"), QByteArray());
+    const QString installed = studioSymbolFontFile();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile font(installed);
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << "the icon set's font is not installed";
+    const QByteArray bytes = font.readAll();
+
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const std::vector<Case> cases{
+        {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"empty",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly);
+         }},
+        {"damaged",
+         [&bytes](const QString& path) {
+             // The start of the font, cut off where its glyphs begin.
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write(bytes.left(bytes.size() / 8)) > 0;
+         }},
+        {"missing", [](const QString&) { return true; }},
+    };
+    TraySession host;
+    StudioSession& session = host.session;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ttf"));
+        ASSERT_TRUE(c.make(path));
+        test::ScopedEnvironment environment;
+        environment.set("SABLEWICK_SYMBOL_FONT", path.toStdString());
+        ASSERT_EQ(studioSymbolFontFile(), path);
+
+        QImage icon;
+        std::string said;
+        {
+            test::HangGuard guard(60, std::string("drawing symbols with a ") + c.name + " font file");
+            CapturedStandardError standardError;
+            useStudioSymbolFontFile(studioSymbolFontFile());
+            SablewickMenuBar menuBar(session, {});
+            icon = menuBar.icon().pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32);
+            menuBar.menu()->grab();
+            EXPECT_FALSE(studioSymbolFont().isValid());
+            EXPECT_FALSE(studioSymbolFontProblem().isEmpty());
+            said = standardError.text();
+        }
+        EXPECT_EQ(occurrences(said, path.toStdString()), 1u) << said;
+        EXPECT_EQ(occurrences(said, studioSymbolFontPackage), 1u) << said;
+
+        ASSERT_FALSE(icon.isNull()) << "no tray icon";
+        ASSERT_EQ(icon.size(), QSize(22, 22));
+        int inked = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                inked += qAlpha(icon.pixel(x, y)) > 160;
+        EXPECT_GT(inked, 30) << "a blank tray icon";
+        // The viewfinder: each corner inked, the middle clear.
+        for (const QPoint corner : {QPoint(4, 4), QPoint(17, 4), QPoint(17, 17), QPoint(4, 17)})
+            EXPECT_GT(qAlpha(icon.pixel(corner)), 160) << corner.x() << "," << corner.y();
+        EXPECT_EQ(qAlpha(icon.pixel(11, 11)), 0);
+    }
+    useStudioSymbolFontFile(installed);
+    EXPECT_TRUE(studioSymbolFont().isValid());
+    EXPECT_TRUE(studioSymbolFontProblem().isEmpty());
 }
 
 }  // namespace

@@ -95,28 +95,9 @@ struct Shape {
     std::vector<QPointF> clear;
 };
 
-TEST(StudioIcons, KeySymbolsHaveTheirShape)
+// Each shape drawn at a small and a large size covers its inked points and leaves its clear ones.
+void expectShapes(const std::vector<Shape>& shapes)
 {
-    const std::vector<Shape> shapes = {
-        {"circle", "the ellipse tool is a ring, not a disc",
-         {{12, 3}, {12, 21}, {3, 12}, {21, 12}, {5.6, 5.6}, {18.4, 18.4}},
-         {{12, 12}, {9, 9}, {15, 15}, {12, 6.5}}},
-        {"rectangle", "the rectangle tool is an outline wider than tall, filling the width",
-         {{4, 12}, {20, 12}, {12, 6}, {12, 18}},
-         {{12, 12}, {8, 10}, {16, 14}, {12, 3.5}, {12, 20.5}}},
-        {"arrow.up.right", "the arrow tool is a straight stroke up to the right with its head there",
-         {{6, 18}, {9, 15}, {12, 12}, {14.5, 9.5}, {12, 6}, {18, 12}, {18, 6}},
-         {{6, 10}, {8, 12}, {14, 18}, {12, 16}, {4, 6}, {18, 18}}},
-        {"plus.magnifyingglass", "mark zoom is a lens with a plus and a handle, not a plus in a square",
-         {{9.5, 3.6}, {3.6, 9.5}, {9.5, 9.5}, {19, 19}},
-         {{20, 4}, {4, 20}, {7.5, 7.5}, {11.5, 11.5}}},
-        {"record.circle.fill", "recording is a solid dot",
-         {{12, 12}, {12, 5}, {5, 12}, {17, 17}},
-         {{2, 2}, {22, 22}, {12, 1}}},
-        {"viewfinder", "the tray's symbol is four corners of a frame",
-         {{4, 4}, {20, 4}, {4, 20}, {20, 20}},
-         {{12, 12}, {12, 4}, {4, 12}, {20, 12}, {12, 20}}},
-    };
     for (const Shape& shape : shapes)
         for (int size : {16, 48}) {
             const QImage image = studioSymbolPixmap(QString::fromLatin1(shape.symbol), size, Qt::black)
@@ -138,6 +119,73 @@ TEST(StudioIcons, KeySymbolsHaveTheirShape)
                 EXPECT_LE(alphaAt(p), clearAtMost)
                     << shape.symbol << " at " << size << ": " << shape.why << " (" << p.x() << "," << p.y() << ")";
         }
+}
+
+TEST(StudioIcons, KeySymbolsHaveTheirShape)
+{
+    const std::vector<Shape> shapes = {
+        {"circle",
+         "the ellipse tool is a ring, not a disc",
+         {{12, 3}, {12, 21}, {3, 12}, {21, 12}, {5.6, 5.6}, {18.4, 18.4}},
+         {{12, 12}, {9, 9}, {15, 15}, {12, 6.5}}},
+        {"rectangle",
+         "the rectangle tool is an outline wider than tall, filling the width",
+         {{4, 12}, {20, 12}, {12, 6}, {12, 18}},
+         {{12, 12}, {8, 10}, {16, 14}, {12, 3.5}, {12, 20.5}}},
+        {"arrow.up.right",
+         "the arrow tool is a straight stroke up to the right with its head there",
+         {{6, 18}, {9, 15}, {12, 12}, {14.5, 9.5}, {12, 6}, {18, 12}, {18, 6}},
+         {{6, 10}, {8, 12}, {14, 18}, {12, 16}, {4, 6}, {18, 18}}},
+        {"plus.magnifyingglass",
+         "mark zoom is a lens with a plus and a handle, not a plus in a square",
+         {{9.5, 3.6}, {3.6, 9.5}, {9.5, 9.5}, {19, 19}},
+         {{20, 4}, {4, 20}, {7.5, 7.5}, {11.5, 11.5}}},
+        {"record.circle.fill",
+         "recording is a solid dot",
+         {{12, 12}, {12, 5}, {5, 12}, {17, 17}},
+         {{2, 2}, {22, 22}, {12, 1}}},
+        {"viewfinder",
+         "the tray's symbol is four corners of a frame",
+         {{4, 4}, {20, 4}, {4, 20}, {20, 20}},
+         {{12, 12}, {12, 4}, {4, 12}, {20, 12}, {12, 20}}},
+    };
+    expectShapes(shapes);
+}
+
+// Without a usable font every symbol still draws, in the colour it is given: the tray's and the
+// transport's as their plain shapes, the others as their initial in a frame, never a blank.
+TEST(StudioIcons, WithoutTheFontEverySymbolHasAStandIn)
+{
+    const QString installed = studioSymbolFontFile();
+    useStudioSymbolFontFile(QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
+    ASSERT_FALSE(studioSymbolFont().isValid());
+    const QColor ink(0x0A, 0x84, 0xFF);
+    for (const StudioSymbolEntry& entry : studioSymbolTable()) {
+        const QImage image = studioSymbolPixmap(name(entry), 16, ink).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(16, 16)) << entry.symbol;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() >= 128) {
+                    ++inked;
+                    EXPECT_LE(std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                                  + std::abs(c.blue() - ink.blue()),
+                              6)
+                        << entry.symbol;
+                }
+        EXPECT_GT(inked, 12) << entry.symbol << " drew nothing";
+    }
+    expectShapes({
+        {"record.circle.fill", "recording is a solid dot", {{12, 12}, {12, 5}, {5, 12}, {17, 17}}, {{2, 2}, {22, 22}}},
+        {"viewfinder",
+         "the tray's symbol is four corners of a frame",
+         {{4, 4}, {20, 4}, {4, 20}, {20, 20}},
+         {{12, 12}, {12, 4}, {4, 12}, {20, 12}, {12, 20}}},
+        {"play.fill", "play is a triangle pointing right", {{9, 12}, {16, 12}}, {{20, 5}, {20, 19}, {5, 12}}},
+        {"pause.fill", "pause is two bars", {{8, 12}, {16, 12}}, {{12, 12}, {3, 12}, {21, 12}}},
+    });
+    useStudioSymbolFontFile(installed);
+    EXPECT_TRUE(studioSymbolFont().isValid());
 }
 
 } // namespace

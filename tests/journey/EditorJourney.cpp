@@ -2,7 +2,11 @@
 // scrolled with the wheel.
 #include "journey/SablewickJourney.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <map>
 
 namespace sablewick::journey {
 namespace {
@@ -87,6 +91,66 @@ TEST_F(EditorJourney, DeleteRemovesTheSelectedZoom)
     key(main, "Delete");
     EXPECT_TRUE(waitFor([&] { return !JourneyAccessibility::find(app.processId(), "Manual zoom at.*", "push button"); }))
         << "Delete left the selected zoom in place";
+}
+
+// The lightness of a picture's lightest and darkest pixels.
+std::pair<int, int> lightnessRange(const QImage& image)
+{
+    int most = 0;
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int lightness = QColor(image.pixel(x, y)).lightness();
+            most = std::max(most, lightness);
+            least = std::min(least, lightness);
+        }
+    return {most, least};
+}
+int lightest(const QImage& image)
+{
+    return lightnessRange(image).first;
+}
+
+// Dark chosen in the settings while an edit is open: the timeline's symbol is drawn again in the
+// dark scheme's light ink, and the save prompt asked afterwards is dark too.
+TEST_F(EditorJourney, DarkChosenInTheSettingsReachesTheTimelinesSymbolAndTheSavePrompt)
+{
+    ASSERT_NO_FATAL_FAILURE(openMovie());
+    click("Candy", "push button");  // an edit that is not saved
+    const std::optional<QRect> title = waitForControl("Timeline", "label");
+    ASSERT_TRUE(title) << JourneyAccessibility::describe(app.processId()).toStdString();
+    // The symbol stands just before the title's text.
+    const QRect symbol(title->left() - 19, title->top() - 2, 17, title->height() + 4);
+    const QImage light = desktop().grab(symbol);
+    ASSERT_GT(QColor(light.pixel(0, 0)).lightness(), 180) << "the window did not start light";
+    ASSERT_LT(lightnessRange(light).second, 100) << "no dark symbol before the title";
+
+    key(main, "ctrl+comma");
+    ASSERT_FALSE(waitForWindow(titled("Settings")).isEmpty()) << output();
+    chooseSegment("Appearance", 2, 3);
+    activate(main);
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shown = desktop().grab(symbol);
+        // The panel has turned dark, and the symbol on it is light.
+        return QColor(shown.pixel(0, 0)).lightness() < 80 && lightest(shown) > 180;
+    })) << "the timeline's symbol stayed dark on the dark panel";
+
+    const QStringList before = windows(".+");
+    launch(second, {makeMovie("other.mp4", 1)});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second launch stayed";
+    const QString prompt = waitForNewWindow(before);
+    ASSERT_FALSE(prompt.isEmpty()) << "no save prompt appeared";
+    QImage shown;
+    EXPECT_TRUE(waitFor([&] {
+        shown = desktop().grab(desktop().windowGeometry(prompt));
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ++counts[shown.pixel(x, y)];
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most != counts.end() && QColor(most->first).lightness() < 80 && lightest(shown) > 180;
+    })) << "the save prompt is not dark";
 }
 
 TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)

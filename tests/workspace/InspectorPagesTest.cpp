@@ -475,6 +475,26 @@ TEST_F(AudioPageTest, ImportingTheUsersOwnTrack)
     ASSERT_NE(imported, nullptr);
     QTest::mouseClick(imported, Qt::LeftButton);
     EXPECT_EQ(editor().document().settings().musicChoice, MusicChoice::custom);
+
+    // The file's symbol is drawn in the label colour of the moment: a switch to dark, with no
+    // change to the edit, shows it light.
+    const auto inkDistance = [&] {
+        const QImage symbol =
+            imported->icon().pixmap(imported->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x)
+                if (const QColor c = symbol.pixelColor(x, y); !ink.isValid() || c.alpha() > ink.alpha())
+                    ink = c;
+        const QColor label = StudioColors::of(imported).label;
+        return std::abs(ink.red() - label.red()) + std::abs(ink.green() - label.green())
+            + std::abs(ink.blue() - label.blue());
+    };
+    EXPECT_LE(inkDistance(), 9);
+    StudioEnvironment dark;
+    dark.scheme = StudioColorScheme::dark;
+    StudioTheme::setEnvironment(inspector.get(), dark);
+    EXPECT_LE(inkDistance(), 9) << "the symbol kept the light scheme's ink";
 }
 
 TEST_F(AudioPageTest, InteractionSoundsFollowTheRecordedTimings)

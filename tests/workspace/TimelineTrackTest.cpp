@@ -3,11 +3,15 @@
 #include "editor/EditorTestSupport.h"
 #include "workspace/WorkspaceTestSupport.h"
 #include "workspace/TimelineTrack.h"
+#include "components/StudioTheme.h"
+#include "preferences/StudioAccent.h"
 
 #include <QAccessible>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace sablewick::test {
 namespace {
@@ -293,6 +297,55 @@ TEST_F(TimelineTrackTest, DoubleClickOnTheLaneOrItsMarginsAsksForAZoomThere)
     added.clear();
     QTest::mouseDClick(track.get(), Qt::LeftButton, {}, bodyOf(first.id).toPoint());
     EXPECT_TRUE(added.empty()) << "a double click on a segment adds nothing";
+}
+
+// A zoom's caption is written on its segment's tint of the accent: whatever the accent and the
+// scheme, selected or not, the letters keep the contrast that text on the accent keeps elsewhere.
+TEST_F(TimelineTrackTest, CaptionsReadOnTheirSegmentWhateverTheAccent)
+{
+    struct Row {
+        const char* name;
+        QColor accent;
+    };
+    const std::vector<Row> accents{
+        {"magenta", QColor(0xCC, 0x00, 0xAA)},
+        {"light yellow", QColor(0xFF, 0xEE, 0x99)},
+        {"dark blue", QColor(0x1A, 0x23, 0x7E)},
+        {"system blue", QColor(0x00, 0x7A, 0xFF)},
+        {"system blue in dark", QColor(0x0A, 0x84, 0xFF)},
+    };
+    selected = first.id;
+    const std::vector<QRectF> captions = track->captionAreas();
+    ASSERT_EQ(captions.size(), 2u);
+    for (const Row& row : accents) {
+        for (StudioColorScheme scheme : {StudioColorScheme::light, StudioColorScheme::dark}) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << (scheme == StudioColorScheme::dark ? " in dark" : " in light"));
+            StudioEnvironment environment;
+            environment.scheme = scheme;
+            environment.accent = row.accent;
+            StudioTheme::setEnvironment(track.get(), environment);
+            const QImage drawn = track->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            for (const QRectF& caption : captions) {
+                ASSERT_FALSE(caption.isEmpty());
+                // The segment's fill is what most of the caption's area shows; the letters are
+                // the pixels furthest from it.
+                const QRect area = caption.toAlignedRect().intersected(drawn.rect());
+                std::map<QRgb, int> counts;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        ++counts[drawn.pixel(x, y)];
+                const QColor fill =
+                    QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                        return a.second < b.second;
+                                    })->first);
+                double best = 1;
+                for (const auto& [pixel, count] : counts)
+                    best = std::max(best, StudioAccentContrast::ratio(QColor::fromRgb(pixel), fill));
+                EXPECT_GE(best, StudioAccentContrast::minimumRatio) << "on " << fill.name().toStdString();
+            }
+        }
+    }
 }
 
 // Where an element lies on screen, as assistive tools are told.
