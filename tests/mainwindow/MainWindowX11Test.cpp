@@ -382,7 +382,7 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
             ringless << found->second;
     }
     for (const auto& [button, name] : buttons)
-        EXPECT_NE(std::find(visited.begin(), visited.end(), button), visited.end())
+        EXPECT_TRUE(std::find(visited.begin(), visited.end(), button) != visited.end())
             << name.toStdString() << " was never reached";
     EXPECT_TRUE(ringless.isEmpty()) << "no focus ring on " << ringless.join(", ").toStdString();
     // Without the focus, no ring.
@@ -391,7 +391,7 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
             EXPECT_LT(accentPixels(onScreen(button), accent), 5) << name.toStdString();
         }
     }
-    ASSERT_NE(std::find(visited.begin(), visited.end(), track()), visited.end()) << "the timeline was never reached";
+    ASSERT_TRUE(std::find(visited.begin(), visited.end(), track()) != visited.end()) << "the timeline was never reached";
 
     // To the timeline, then zoom by zoom: the chosen one is selected and ringed; Delete deletes it.
     for (int press = 0; press < 400 && QApplication::focusWidget() != track(); ++press) {
