@@ -391,7 +391,8 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
             EXPECT_LT(accentPixels(onScreen(button), accent), 5) << name.toStdString();
         }
     }
-    ASSERT_TRUE(std::find(visited.begin(), visited.end(), track()) != visited.end()) << "the timeline was never reached";
+    ASSERT_TRUE(std::find(visited.begin(), visited.end(), track()) != visited.end())
+        << "the timeline was never reached";
 
     // To the timeline, then zoom by zoom: the chosen one is selected and ringed; Delete deletes it.
     for (int press = 0; press < 400 && QApplication::focusWidget() != track(); ++press) {
