@@ -677,7 +677,19 @@ void TimelineTrack::selectNeighbour(int step)
 
 void TimelineTrack::focusInEvent(QFocusEvent* event)
 {
-    m_focusRing = event->reason() != Qt::MouseFocusReason;
+    // A focus that only came back with the window keeps the ring it had.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_focusRing = true;
+        break;
+    case Qt::MouseFocusReason:
+        m_focusRing = false;
+        break;
+    default:
+        break;
+    }
     QWidget::focusInEvent(event);
     update();
 }

@@ -143,7 +143,7 @@ private:
     QPointF m_pressAt;
     bool m_editedInGesture = false;
     // The focus ring shows once the keyboard has brought the focus or moved the selection, not
-    // after a click.
+    // after a click nor when the focus came only because the window opened.
     bool m_focusRing = false;
     GrabDrag m_trimStart;
     GrabDrag m_trimEnd;
