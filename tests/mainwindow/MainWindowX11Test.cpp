@@ -380,6 +380,14 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
         const auto found = buttons.find(now);
         if (found != buttons.end() && !waitUntil([&] { return accentPixels(onScreen(now), accent) >= 40; }))
             ringless << found->second;
+        // Space presses the focused button, though the window plays and pauses on that key.
+        if (found != buttons.end() && found->second == "inspector") {
+            for (const bool shown : {false, true}) {
+                XdotoolDriver::run({"key", "space"});
+                EXPECT_TRUE(waitUntil([&] { return view().isInspectorShown() == shown; })) << "Space on the inspector button";
+            }
+            EXPECT_FALSE(editor().playback().isPlaying()) << "Space played instead of pressing the button";
+        }
     }
     for (const auto& [button, name] : buttons)
         EXPECT_TRUE(std::find(visited.begin(), visited.end(), button) != visited.end())
