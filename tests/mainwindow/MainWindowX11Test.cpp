@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolBar>
 
@@ -393,6 +394,9 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
         EXPECT_TRUE(std::find(visited.begin(), visited.end(), button) != visited.end())
             << name.toStdString() << " was never reached";
     EXPECT_TRUE(ringless.isEmpty()) << "no focus ring on " << ringless.join(", ").toStdString();
+    // Scroll views are no stops: the controls inside them are, and they show where the focus is.
+    for (QWidget* stop : visited)
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr) << "a scroll view took the focus";
     // Without the focus, no ring.
     for (const auto& [button, name] : buttons) {
         if (button != QApplication::focusWidget()) {
