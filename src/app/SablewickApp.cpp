@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 
@@ -41,6 +42,20 @@ void revealInFiles(const QUrl& file)
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() != QDBusMessage::ReplyMessage)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+}
+
+// Where a window of `size` stands centred over `over` (its frame included), or over the primary
+// screen when there is none, kept on that screen.
+QPoint centredWindowPosition(QSize size, const QWidget* over)
+{
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(QPoint(), size);
+    const QPoint centre = over ? over->frameGeometry().center() : room.center();
+    QRect placed(QPoint(), size);
+    placed.moveCenter(centre);
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    return placed.topLeft();
 }
 
 bool askBeforeQuitting(QWidget* parent)
@@ -132,7 +147,7 @@ QWidget* SablewickApp::makeWindow(const QString& windowId)
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto* settings = new QShortcut(settingsKey, window);
     settings->setContext(Qt::WindowShortcut);
-    connect(settings, &QShortcut::activated, this, &SablewickApp::showSettings);
+    connect(settings, &QShortcut::activated, this, [this, window] { showSettings(window); });
     if (main) {
         SablewickLifecycle::editorWindow = window;
         SablewickLifecycle::editor = &session().editor();
@@ -159,12 +174,24 @@ void SablewickApp::showEditor()
     openWindow(mainWindowId);
 }
 
-void SablewickApp::showSettings()
+void SablewickApp::showSettings(QWidget* over)
 {
     if (!m_settings) {
         m_settings = new SablewickSettings(session().preferences(), m_defaults);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settings, &SablewickSettings::showMenuBarIconChanged, this, &SablewickApp::updateTray);
+    }
+    // Left where it was if it is open: the user may have moved it.
+    if (!m_settings->isVisible()) {
+        const auto onScreen = [](const QWidget* window) {
+            return window && window->isVisible() && !window->isMinimized();
+        };
+        if (!onScreen(over))
+            over = nullptr;
+        for (const QPointer<QWidget>& window : {SablewickLifecycle::editorWindow, SablewickLifecycle::screenshotWindow})
+            if (!over && onScreen(window))
+                over = window;
+        m_settings->move(centredWindowPosition(m_settings->size(), over));
     }
     m_settings->show();
     m_settings->raise();

@@ -60,7 +60,10 @@ public:
 
     // Brings the window with this id forward, opening a new one when none is open.
     void openWindow(const QString& windowId);
-    void showSettings();
+    // Brings the settings window forward. A window it was not showing opens centred over `over`
+    // (the window it was asked from), or over the editor or image window that is on the screen
+    // when asked from elsewhere (the tray), or on the screen when none is.
+    void showSettings(QWidget* over = nullptr);
     SablewickSettings* settingsWindow() const;
     SablewickMenuBar* menuBar() const { return m_menuBar.get(); }
 

@@ -13,6 +13,7 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sablewick {
@@ -39,6 +40,13 @@ SablewickSettings::SablewickSettings(AppPreferences& preferences, PreferencesSto
             return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
         };
     }
+
+    // Closed from the keyboard as other settings windows are. While a shortcut row records, it
+    // takes these keys first.
+    auto* close = new QShortcut(this);
+    close->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/StudioWindowSession.h"
 
 #include "app/SablewickApp.h"
+#include "app/SablewickLifecycle.h"
 #include "app/StudioSession.h"
 #include "mainwindow/RecordingSetupSheet.h"
 #include "mainwindow/StandaloneSession.h"
@@ -106,7 +107,10 @@ bool StudioWindowSession::imageRecoveryAvailable() const
 }
 bool StudioWindowSession::restoreScreenshotEdit() { return m_session.restoreScreenshotEdit(); }
 
-void StudioWindowSession::openSettingsWindow() { m_app.showSettings(); }
+void StudioWindowSession::openSettingsWindow()
+{
+    m_app.showSettings(SablewickLifecycle::editorWindow);
+}
 
 void StudioWindowSession::requestQuit()
 {

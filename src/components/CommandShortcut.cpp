@@ -12,4 +12,18 @@ QKeySequence commandShortcut(const AppPreferences& preferences, StudioShortcutAc
     return binding ? QKeySequence(binding->qtShortcut()) : QKeySequence();
 }
 
+QList<QKeySequence> deleteCommandKeys(const AppPreferences& preferences)
+{
+    const QKeySequence binding = commandShortcut(preferences, StudioShortcutAction::deleteZoom);
+    if (binding.isEmpty())
+        return {};
+    const QKeySequence deleteKey(Qt::Key_Delete);
+    if (binding == deleteKey)
+        return {binding};
+    for (StudioShortcutAction other : allStudioShortcutActions)
+        if (other != StudioShortcutAction::deleteZoom && commandShortcut(preferences, other) == deleteKey)
+            return {binding};
+    return {binding, deleteKey};
+}
+
 }  // namespace sablewick

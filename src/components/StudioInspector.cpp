@@ -97,6 +97,9 @@ StudioInspector::StudioInspector(const QString& title, const QString& symbol, co
     column->addWidget(m_header);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // Tab goes to the controls inside, which the view scrolls into sight; the view itself would
+    // be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
     setHeader(title, symbol, subtitle);

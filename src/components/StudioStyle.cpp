@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -220,6 +221,13 @@ void StudioStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // The dotted rectangle is gone: a toolbar button the keyboard reached shows the kit's ring
+    // (not one that took the focus only because its window opened).
+    if (control == CC_ToolButton && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+        paintFocusRing(*painter, ring, StudioColors::of(widget));
+    }
 }
 
 QRect StudioStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,

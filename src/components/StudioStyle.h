@@ -7,8 +7,8 @@ namespace sablewick {
 // The application style: Fusion underneath, with the kit's text fields (rounded border, accent
 // focus ring, the regular control height unless a field asks for another size), slim rounded
 // scroll bars, menus with an accent highlight and a check mark for the chosen item, and no dotted
-// focus rectangles. Colours come from the theme's palette, so it follows
-// light and dark.
+// focus rectangles (a focused toolbar button shows the kit's focus ring instead). Colours come
+// from the theme's palette, so it follows light and dark.
 class StudioStyle final : public QProxyStyle {
     Q_OBJECT
 

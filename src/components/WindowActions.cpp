@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QChildEvent>
+#include <QKeyEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace sablewick {
@@ -39,6 +42,36 @@ void tintWindowActionIcons(const WindowActions& actions, const QWidget* widget)
     }
 }
 
+namespace {
+
+// Makes the toolbar's buttons keyboard stops, as a desktop's toolbars are (Qt leaves them out of
+// the Tab chain); a click still leaves the focus where it was. A focused button takes Space
+// before a window shortcut on that key (play and pause) can, so that Space presses it.
+class KeyboardToolButtons final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* button = qobject_cast<QToolButton*>(static_cast<QChildEvent*>(event)->child())) {
+                button->setFocusPolicy(Qt::TabFocus);
+                button->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 QToolBar* makeWindowToolbar(QWidget* owner, const QString& objectName)
 {
     auto* toolbar = new QToolBar(QStringLiteral("Toolbar"), owner);
@@ -47,6 +80,7 @@ QToolBar* makeWindowToolbar(QWidget* owner, const QString& objectName)
     toolbar->setFloatable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar->installEventFilter(new KeyboardToolButtons(toolbar));
     return toolbar;
 }
 

@@ -21,7 +21,8 @@ QAction* makeWindowAction(QWidget* owner, WindowActions& actions, const QString&
 QAction* windowAction(const WindowActions& actions, const QString& name);
 // Draws every command's symbol in the label colour of `widget` (again after the appearance changed).
 void tintWindowActionIcons(const WindowActions& actions, const QWidget* widget);
-// The fixed toolbar of an editor window: icons only, never moved, floated or given a context menu.
+// The fixed toolbar of an editor window: icons only, never moved, floated or given a context menu;
+// its buttons are reached with Tab.
 QToolBar* makeWindowToolbar(QWidget* owner, const QString& objectName);
 
 }  // namespace sablewick

@@ -257,7 +257,11 @@ void ContentView::refreshShortcuts()
     in.canRedo = m_editor.document().canRedo();
     in.hasSelection = m_state.selectedPoint().has_value();
     for (auto& [command, hidden] : m_hidden) {
-        hidden->setShortcuts(commandKeys(commandShortcut(m_preferences, shortcutAction(command))));
+        // Delete goes with the delete command, wherever the user bound that command.
+        if (command == HiddenCommand::deleteZoom)
+            hidden->setShortcuts(deleteCommandKeys(m_preferences));
+        else
+            hidden->setShortcut(commandShortcut(m_preferences, shortcutAction(command)));
         hidden->setEnabled(sablewick::isEnabled(command, in));
     }
     action(QStringLiteral("cancelPlacement"))->setEnabled(m_state.isPlacingFocus());

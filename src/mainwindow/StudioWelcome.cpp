@@ -138,6 +138,8 @@ StudioWelcome::StudioWelcome(QWidget* parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // A stop for the controls inside, not for the view around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
 
     auto* page = new QWidget;

@@ -54,15 +54,6 @@ StudioShortcutAction shortcutAction(HiddenCommand command)
     return StudioShortcutAction::undo;
 }
 
-QList<QKeySequence> commandKeys(const QKeySequence& binding)
-{
-    if (binding.isEmpty())
-        return {};
-    if (binding == QKeySequence(Qt::CTRL | Qt::Key_Backspace))
-        return {binding, QKeySequence(Qt::Key_Delete)};
-    return {binding};
-}
-
 bool isEnabled(HiddenCommand command, const HiddenCommandInputs& in)
 {
     if (!in.movieOpen || in.recorderBusy || in.isExporting)

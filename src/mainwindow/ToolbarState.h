@@ -60,9 +60,6 @@ struct HiddenCommandInputs {
 
 QString title(HiddenCommand command);
 StudioShortcutAction shortcutAction(HiddenCommand command);
-// The keys that run a command bound to `binding`: a command that deletes with Ctrl+Backspace
-// deletes with Delete as well, as Linux programs do.
-QList<QKeySequence> commandKeys(const QKeySequence& binding);
 bool isEnabled(HiddenCommand command, const HiddenCommandInputs& inputs);
 
 }  // namespace sablewick

@@ -5,9 +5,9 @@
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
 #include "components/StudioSlider.h"
-#include "components/StudioTextField.h"
 #include "editor/EditorModel.h"
 #include "preferences/AppPreferences.h"
+#include "workspace/SecondsField.h"
 #include "workspace/TimelineText.h"
 #include "workspace/TimelineTrack.h"
 
@@ -15,7 +15,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,6 +170,8 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
+    // The strip inside is the keyboard's stop; the view around it is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_track = new TimelineTrack(
         editor, std::move(selectedPoint),
         [this](double time) {
@@ -252,23 +253,13 @@ QWidget* EditorTimeline::makeTrimEdge(bool start)
     slider->setMinimumWidth(80);
     slider->setAccessibleName(start ? QStringLiteral("Trim in") : QStringLiteral("Trim out"));
     connect(&m_editor.document(), &EditorDocument::settingsChanged, slider, &StudioSlider::refresh);
-    auto* field = new StudioTextField(StudioControlSize::compact, edge);
-    field->setFixedWidth(68);
+    // Return or leaving the field hands the number to the model, which keeps it within the movie
+    // and short of the other edge; the field then shows what the model made of it.
+    auto* field = new SecondsField(
+        value, 2, 68, start ? QStringLiteral("Trim start in seconds") : QStringLiteral("Trim end in seconds"), edge);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setFont(monospacedDigits(field->font()));
-    field->setAccessibleName(start ? QStringLiteral("Trim start in seconds") : QStringLiteral("Trim end in seconds"));
     field->setPlaceholderText(field->accessibleName());
-    connect(field, &QLineEdit::editingFinished, this, [this, field, start] {
-        bool ok = false;
-        const double typed = QLocale().toDouble(field->text().trimmed(), &ok);
-        if (ok && std::isfinite(typed)) {
-            if (start)
-                m_editor.focus().setTrimStart(typed);
-            else
-                m_editor.focus().setTrimEnd(typed);
-        }
-        refresh();
-    });
     (start ? m_trimStartField : m_trimEndField) = field;
     row->addWidget(name);
     row->addWidget(slider, 1);
@@ -300,9 +291,9 @@ void EditorTimeline::refresh()
         m_trimOut = makeTrimEdge(false);
         arrange(true);
     }
-    for (auto [field, value] : {std::pair{m_trimStartField, settings.trimStart}, std::pair{m_trimEndField, settings.trimEnd}})
-        if (field && !field->hasFocus())
-            field->setText(QLocale().toString(value, 'f', 2));
+    for (SecondsField* field : {m_trimStartField, m_trimEndField})
+        if (field)
+            field->refresh();
     layoutStrip();
     m_track->update();
 }
@@ -392,10 +383,20 @@ void EditorTimeline::layoutStrip()
     m_scroll->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setGeometry(0, 0, m_stripBox->width(), int(stripHeight));
     const int trackWidth = scrolls ? int(std::lround(w * scale)) : w;
-    if (m_track->width() != trackWidth)
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    if (m_track->width() != trackWidth) {
+        // The playhead keeps its place in the view as the strip grows or shrinks around it; one
+        // that was out of view comes to the middle.
+        const double now = m_editor.playback().currentTime();
+        const double view = m_scroll->viewport()->width();
+        double onScreen = m_track->layout().x(now) - bar->value();
+        if (onScreen < 0 || onScreen > view)
+            onScreen = view / 2;
         m_track->resize(trackWidth, int(TrackLayout::height));
+        bar->setValue(int(std::lround(m_track->layout().x(now) - onScreen)));
+    }
     if (!scrolls)
-        m_scroll->horizontalScrollBar()->setValue(0);
+        bar->setValue(0);
 }
 
 void EditorTimeline::resizeEvent(QResizeEvent* event)

@@ -19,7 +19,7 @@ class EditorModel;
 class StudioIconButton;
 class StudioIconToggle;
 class StudioLabel;
-class StudioTextField;
+class SecondsField;
 class TimelineTrack;
 struct FocusPoint;
 
@@ -81,8 +81,8 @@ private:
     QWidget* m_trimIn = nullptr;
     QWidget* m_trimOut = nullptr;
     StudioLabel* m_selected = nullptr;
-    StudioTextField* m_trimStartField = nullptr;
-    StudioTextField* m_trimEndField = nullptr;
+    SecondsField* m_trimStartField = nullptr;
+    SecondsField* m_trimEndField = nullptr;
     QShortcut* m_playShortcut = nullptr;
     QShortcut* m_loopShortcut = nullptr;
     QShortcut* m_addZoomShortcut = nullptr;

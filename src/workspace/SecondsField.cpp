@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace sablewick {
 
 SecondsField::SecondsField(StudioBinding<double> value, int decimals, int width, const QString& accessibleName,
@@ -41,7 +43,7 @@ void SecondsField::commit()
         if (!ok)
             value = QLocale::c().toDouble(typed, &ok);
         setModified(false);
-        if (ok)
+        if (ok && std::isfinite(value))
             m_value.set(value);
     }
     refresh();

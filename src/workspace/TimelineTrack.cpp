@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <algorithm>
@@ -89,6 +90,8 @@ TimelineTrack::TimelineTrack(EditorModel& editor, StudioBinding<std::optional<QU
     setFixedHeight(int(TrackLayout::height));
     setMouseTracking(false);
     setAccessibleName(QStringLiteral("Timeline"));
+    // A click on a zoom keeps the keys on the strip, as the keyboard's own selection does.
+    setFocusPolicy(Qt::StrongFocus);
     const auto repaint = [this] {
         update();
         announceTimelineTrackChanges(this);
@@ -227,6 +230,7 @@ void TimelineTrack::paintEvent(QPaintEvent*)
     p.drawRoundedRect(line, 1, 1);
     if (!held) {
         p.drawImage(QPointF(0, 0), m_over->image);
+        paintKeyboardFocus(p, track, places);
         return;
     }
     // Drawn into a copy of the picture, not straight onto the strip, so that the strip looks
@@ -237,6 +241,27 @@ void TimelineTrack::paintEvent(QPaintEvent*)
                  m_active == TrackLayout::Part::segmentBody);
     q.end();
     p.drawImage(QPointF(0, 0), top);
+    paintKeyboardFocus(p, track, places);
+}
+
+void TimelineTrack::paintKeyboardFocus(QPainter& p, const TrackLayout& track,
+                                       const std::vector<TrackLayout::SegmentPlace>& places) const
+{
+    if (!hasFocus() || !m_focusRing)
+        return;
+    // Around the selected zoom, or around the lane while none is selected.
+    QRectF around = track.zoomLane();
+    double radius = 6;
+    const std::optional<QUuid> selected = m_selectedPoint.get ? m_selectedPoint.get() : std::nullopt;
+    const auto& events = m_editor.document().events();
+    for (size_t i = 0; i < events.size() && i < places.size(); ++i)
+        if (events[i].id == selected) {
+            around = places[i].body;
+            radius = std::min(6.0, around.height() / 2);
+        }
+    QPainterPath ring;
+    ring.addRoundedRect(around.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    paintFocusRing(p, ring, StudioColors::of(this));
 }
 
 std::vector<TrackLayout::RulerMark> TimelineTrack::rulerOf(const TrackLayout& track)
@@ -645,6 +670,80 @@ void TimelineTrack::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     menu.exec(event->globalPos());
+}
+
+void TimelineTrack::keyPressEvent(QKeyEvent* event)
+{
+    const int count = int(m_editor.document().events().size());
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (held != Qt::NoModifier || m_active != TrackLayout::Part::none) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        selectNeighbour(-1);
+        break;
+    case Qt::Key_Right:
+        selectNeighbour(1);
+        break;
+    case Qt::Key_Home:
+        selectNeighbour(-count);
+        break;
+    case Qt::Key_End:
+        selectNeighbour(count);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TimelineTrack::selectNeighbour(int step)
+{
+    const auto& events = m_editor.document().events();
+    m_focusRing = true;
+    update();
+    if (events.empty())
+        return;
+    const std::optional<QUuid> selected = m_selectedPoint.get ? m_selectedPoint.get() : std::nullopt;
+    const auto at = std::find_if(events.begin(), events.end(), [&](const FocusPoint& p) { return p.id == selected; });
+    // With nothing selected, the first step lands on the first zoom (or the last, going back).
+    const int last = int(events.size()) - 1;
+    const int index = at == events.end() ? (step > 0 ? 0 : last) : std::clamp(int(at - events.begin()) + step, 0, last);
+    const QUuid id = events[size_t(index)].id;
+    clickSegment(id);
+    // A magnified strip brings the chosen zoom into its scroll view.
+    if (auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        const QRectF body = layout().segmentPlaces(segments())[size_t(index)].body;
+        scroll->ensureVisible(int(body.center().x()), int(body.center().y()), int(body.width() / 2) + 24, 0);
+    }
+}
+
+void TimelineTrack::focusInEvent(QFocusEvent* event)
+{
+    // A focus that only came back with the window keeps the ring it had.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_focusRing = true;
+        break;
+    case Qt::MouseFocusReason:
+        m_focusRing = false;
+        break;
+    default:
+        break;
+    }
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TimelineTrack::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool TimelineTrack::event(QEvent* event)

@@ -25,7 +25,8 @@ struct StudioColors;
 // The timeline strip: ruler, filmstrip, trim range and handles, playhead and the zoom segments,
 // with scrubbing, trimming, moving and resizing zooms. It keeps no edit data: everything it shows
 // is read from the editor model when it paints, and every change goes through the model's
-// operations. Each gesture is one undo step; Escape cancels the gesture that runs.
+// operations. Each gesture is one undo step; Escape cancels the gesture that runs. From the
+// keyboard, Tab brings the focus to the strip and the arrow keys, Home and End select its zooms.
 //
 // Main thread only. The editor model must outlive it.
 class TimelineTrack final : public QWidget {
@@ -73,6 +74,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -86,6 +90,10 @@ private:
     void dragGrabbed(GrabDrag& grab, double travel, double modelValue, const std::function<void(double)>& send);
     void scrub(double x);
     void finishGesture(bool ended);
+    // Selects the zoom `step` places before or after the selected one, as arrow keys do.
+    void selectNeighbour(int step);
+    void paintKeyboardFocus(QPainter& p, const TrackLayout& track,
+                            const std::vector<TrackLayout::SegmentPlace>& places) const;
     QImage newLayer() const;
     void paintUnder(QPainter& p, const TrackLayout& track, const StudioColors& colors) const;
     void paintSegment(QPainter& p, const StudioColors& colors, size_t index, const TrackLayout::Segment& segment,
@@ -143,6 +151,9 @@ private:
     QUuid m_activePoint;       // the segment pressed, for the two segment gestures
     QPointF m_pressAt;
     bool m_editedInGesture = false;
+    // The focus ring shows once the keyboard has brought the focus or moved the selection, not
+    // after a click nor when the focus came only because the window opened.
+    bool m_focusRing = false;
     GrabDrag m_trimStart;
     GrabDrag m_trimEnd;
     GrabDrag m_playhead;

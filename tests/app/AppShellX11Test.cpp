@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -162,6 +164,70 @@ TEST_F(AppShellX11Test, WindowsOpenFromTheTrayMenuWithTheirTitlesAndSizes)
     const QString settings = waitForWindow("Settings", first);
     ASSERT_FALSE(settings.isEmpty());
     EXPECT_TRUE(run("xdotool", {"getwindowgeometry", settings}).contains("Geometry: 650x610"));
+}
+
+// Where a window stands on the server, as a rectangle.
+QRect windowRect(const QString& id)
+{
+    const QString text = run("xdotool", {"getwindowgeometry", id});
+    const QRegularExpressionMatch at = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(text);
+    const QRegularExpressionMatch size = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
+    if (!at.hasMatch() || !size.hasMatch())
+        return {};
+    return {at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt()};
+}
+
+TEST_F(AppShellX11Test, SettingsOpenCentredOverWhereTheyWereAskedAndCloseFromTheKeyboard)
+{
+    test::TestTrayHost tray(bus.address);
+    launch(first);
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return tray.menuLayout().contains("\"Settings…\""); })) << "no tray menu";
+    // Away from the screen's middle, so that centred over it and centred on the screen differ.
+    run("xdotool", {"windowmove", "--sync", main, "40", "60"});
+    ASSERT_TRUE(waitFor([&] { return windowRect(main).topLeft() == QPoint(40, 60); }));
+
+    struct Step {
+        const char* how;
+        std::function<void()> ask;
+        std::function<QPoint()> centre;
+        QString closeKey;
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const Step steps[] = {
+        {"its key in the main window",
+         [&] {
+             run("xdotool", {"windowfocus", "--sync", main});
+             run("xdotool", {"key", "ctrl+comma"});
+         },
+         [&] { return windowRect(main).center(); }, "Escape"},
+        {"the tray with no window open",
+         [&] {
+             closeWindow(main);
+             ASSERT_TRUE(waitFor([&] { return visibleWindow("Sablewick", first.processId()).isEmpty(); }));
+             ASSERT_TRUE(tray.click("Settings…"));
+         },
+         [&] { return screen.center(); }, "ctrl+w"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        const QPoint centre = step.centre();
+        ASSERT_NO_FATAL_FAILURE(step.ask());
+        const QString settings = waitForWindow("Settings", first);
+        ASSERT_FALSE(settings.isEmpty());
+        QRect placed;
+        EXPECT_TRUE(waitFor([&] {
+            placed = windowRect(settings);
+            return (placed.center() - centre).manhattanLength() <= 2;
+        })) << "settings at "
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+            << ", centre expected at " << centre.x() << "," << centre.y();
+        run("xdotool", {"windowfocus", "--sync", settings});
+        run("xdotool", {"key", step.closeKey});
+        EXPECT_TRUE(waitFor([&] { return visibleWindow("Settings", first.processId()).isEmpty(); }))
+            << step.closeKey.toStdString() << " left the settings open";
+    }
 }
 
 // The windows of the process that are on the screen now.

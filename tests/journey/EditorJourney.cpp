@@ -1,5 +1,5 @@
 // The editor with a movie the user opened: playing, a zoom dragged and taken back, the inspector
-// scrolled with the wheel.
+// scrolled with the wheel, the settings opened over it and closed from the keyboard.
 #include "journey/SablewickJourney.h"
 
 #include <QColor>
@@ -218,6 +218,28 @@ TEST_F(EditorJourney, TheWheelOverTheInspectorScrollsItAndLeavesItsSlidersAlone)
         EXPECT_TRUE(JourneyAccessibility::find(app.processId(), value, "label"))
             << "a slider's value changed from " << value.toStdString() << " under the wheel:\n"
             << JourneyAccessibility::describe(app.processId()).toStdString();
+}
+
+TEST_F(EditorJourney, SettingsOpenCentredOverTheWindowAndCloseFromTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(openMovie());
+    for (const QString closeKey : {"Escape", "ctrl+w"}) {
+        SCOPED_TRACE(closeKey.toStdString());
+        key(main, "ctrl+comma");
+        const QString settings = waitForWindow(titled("Settings"));
+        ASSERT_FALSE(settings.isEmpty()) << "Ctrl+, opened no settings window";
+        const QRect over = desktop().windowGeometry(main);
+        QRect placed;
+        // The window manager frames both; their middles meet within half a title bar.
+        EXPECT_TRUE(waitFor([&] {
+            placed = desktop().windowGeometry(settings);
+            return (placed.center() - over.center()).manhattanLength() <= 24;
+        })) << "settings at " << placed.x() << "," << placed.y() << " over the window at " << over.x() << "," << over.y()
+            << " " << over.width() << "x" << over.height();
+        key(settings, closeKey);
+        EXPECT_TRUE(waitFor([&] { return windows(titled("Settings")).isEmpty(); }))
+            << closeKey.toStdString() << " left the settings open";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 #include "mainwindow/StudioWelcome.h"
 #include "mainwindow/XdotoolDriver.h"
 #include "components/StudioButton.h"
+#include "components/StudioPaint.h"
+#include "components/StudioStyle.h"
+#include "document/CanvasStyle.h"
+#include "workspace/InspectorPages.h"
+#include "workspace/TimelineTrack.h"
+#include "workspace/TimelineViews.h"
 #include "media/PlaybackEngine.h"
 #include "preferences/AppPreferences.h"
 
@@ -16,6 +22,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolBar>
 
@@ -42,6 +50,28 @@ bool isSavePanel(QWidget* w)
     return d && d->acceptMode() == QFileDialog::AcceptSave;
 }
 
+// What the screen shows over a widget now.
+QImage onScreen(const QWidget* widget, int margin = 0)
+{
+    const QRect area = QRect(widget->mapToGlobal(QPoint()), widget->size()).adjusted(-margin, -margin, margin, margin);
+    return widget->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// How many pixels of the picture are of the accent's hue and clearly coloured: a focus ring's,
+// where the controls around are grey.
+int accentPixels(const QImage& picture, const QColor& accent)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const int apart = std::abs(c.hsvHue() - accent.hsvHue());
+            if (c.hsvHue() >= 0 && std::min(apart, 360 - apart) <= 20 && c.hsvSaturation() > 60)
+                ++count;
+        }
+    return count;
+}
+
 class MainWindowX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,6 +90,41 @@ protected:
     void TearDown() override { window.reset(); }
 
     ContentView& view() { return *window->content(); }
+
+    // The window as the program makes it, with the real timeline and inspector, showing a movie
+    // with two zooms.
+    void openWithTwoZooms()
+    {
+        window = std::make_unique<MainWindow>(
+            ContentView::Services{&bench.model(), &preferences, &session, nullptr, &bench.preferences,
+                                  withInspectorPages(withPreviewAndTimeline({}, preferences), {&presets})});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        zooms = {{QUuid::createUuid(), 0.5, 0.5, 0.5, FocusKind::manual},
+                 {QUuid::createUuid(), 2.0, 0.3, 0.3, FocusKind::manual}};
+        std::optional<bool> opened;
+        editor().document().open(QUrl::fromLocalFile(Clips::get().threeSeconds), zooms, [&](bool ok) { opened = ok; });
+        ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+        ASSERT_TRUE(*opened);
+        ASSERT_TRUE(waitUntil([&] { return track() && track()->isVisible() && track()->width() > 100; }));
+        // Away from the window, so that no control shows the pointer over it.
+        XdotoolDriver::moveTo({1910, 1070});
+    }
+    TimelineTrack* track() const { return window->findChild<TimelineTrack*>(); }
+    std::vector<QUuid> zoomIds()
+    {
+        std::vector<QUuid> ids;
+        for (const FocusPoint& point : editor().document().events())
+            ids.push_back(point.id);
+        return ids;
+    }
+    QAction* hiddenCommand(const QString& title) const
+    {
+        for (QAction* action : window->content()->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
     EditorModel& editor() { return bench.model(); }
 
     // Types a full path into the file dialog that is up and confirms it.
@@ -75,6 +140,9 @@ protected:
     FakeSession session;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTimer> watchdog;
+    MemoryPreferencesStore presetStore;
+    CanvasPresets presets{presetStore};
+    std::vector<FocusPoint> zooms;
 };
 
 TEST_F(MainWindowX11Test, WelcomeThenOpeningAClipFromItsMenuShowsTheWorkspace)
@@ -217,6 +285,172 @@ TEST_F(MainWindowX11Test, ExportProgressPanelThroughARealExportThatPlays)
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     EXPECT_TRUE(ffmpeg.readAllStandardError().isEmpty());
+}
+
+TEST_F(MainWindowX11Test, DeleteDeletesTheSelectedZoomWhereverUndoAndDeleteAreBound)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithTwoZooms());
+    const auto bound = [](Qt::Key key) {
+        return StudioShortcutOverride{StudioKeyBinding::capture(key, Qt::ControlModifier)};
+    };
+    struct Case {
+        const char* name;
+        StudioShortcutOverrides overrides;
+        QKeySequence deleteBinding;
+    };
+    const Case cases[] = {
+        {"the keys as they come", {}, QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+        {"undo on Ctrl+Backspace, delete on Ctrl+D",
+         {{StudioShortcutAction::undo, bound(Qt::Key_Backspace)}, {StudioShortcutAction::deleteZoom, bound(Qt::Key_D)}},
+         QKeySequence(Qt::CTRL | Qt::Key_D)},
+    };
+    QAction* remove = hiddenCommand("Delete selected zoom");
+    ASSERT_NE(remove, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setShortcutOverrides(c.overrides);
+        ASSERT_TRUE(waitUntil([&] { return remove->shortcuts().value(0) == c.deleteBinding; }));
+        editor().document().setEvents(zooms);
+        editor().document().flushPendingEdits();
+        // The last edit, which an undo would take back.
+        EditSettings edited = editor().document().settings();
+        edited.cornerRadius += 4;
+        editor().document().setSettings(edited);
+        editor().document().flushPendingEdits();
+        ASSERT_TRUE(editor().document().canUndo());
+
+        // The first zoom, selected with a click as a user would.
+        const auto body = [&] {
+            for (const TimelineTrack::Element& e : track()->elements())
+                if (e.kind == TimelineTrack::Element::Kind::segmentBody && e.point == zooms[0].id)
+                    return e.area;
+            return QRectF();
+        };
+        ASSERT_TRUE(waitUntil([&] { return !body().isEmpty(); }));
+        XdotoolDriver::focus(window.get());
+        XdotoolDriver::clickAt(track()->mapToGlobal(body().center().toPoint()));
+        // Away again: a pointer already where the next case clicks would not move there.
+        XdotoolDriver::moveTo({1910, 1070});
+        ASSERT_TRUE(waitUntil([&] { return view().state().selectedPoint() == zooms[0].id && remove->isEnabled(); }));
+        XdotoolDriver::key(window.get(), "Delete");
+        EXPECT_TRUE(waitUntil([&] { return zoomIds() == std::vector<QUuid>{zooms[1].id}; }))
+            << "Delete did not delete the selected zoom alone";
+        EXPECT_EQ(editor().document().settings().cornerRadius, edited.cornerRadius) << "Delete undid the last edit";
+    }
+}
+
+TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteAZoom)
+{
+    // The program's own style, which draws the focus ring.
+    StudioStyle::install();
+    ASSERT_NO_FATAL_FAILURE(openWithTwoZooms());
+    // Two edits, one undone: Undo and Redo are both there to be pressed.
+    for (int edit = 0; edit < 2; ++edit) {
+        EditSettings edited = editor().document().settings();
+        edited.cornerRadius += 4;
+        editor().document().setSettings(edited);
+        editor().document().flushPendingEdits();
+    }
+    editor().document().undo();
+    const QStringList names = {"undo", "redo",           "open",   "newRecording", "takeScreenshot",
+                               "save", "projectOptions", "export", "inspector"};
+    std::map<QWidget*, QString> buttons;
+    for (const QString& name : names) {
+        QWidget* button = view().toolbar()->widgetForAction(view().action(name));
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return button->isVisible() && button->isEnabled(); })) << name.toStdString();
+        buttons[button] = name;
+    }
+    const QColor accent = StudioColors::of(window.get()).accent;
+
+    // Tab from the window's first stop round to it again.
+    XdotoolDriver::focus(window.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QWidget* first = QApplication::focusWidget();
+    std::vector<QWidget*> visited{first};
+    QStringList ringless;
+    for (int press = 0; press < 400; ++press) {
+        QWidget* before = QApplication::focusWidget();
+        XdotoolDriver::run({"key", "Tab"});
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != before; }))
+            << "Tab left the focus on " << before->metaObject()->className();
+        QWidget* now = QApplication::focusWidget();
+        if (now == first)
+            break;
+        visited.push_back(now);
+        const auto found = buttons.find(now);
+        if (found != buttons.end() && !waitUntil([&] { return accentPixels(onScreen(now), accent) >= 40; }))
+            ringless << found->second;
+        // Space presses the focused button, though the window plays and pauses on that key.
+        if (found != buttons.end() && found->second == "inspector") {
+            for (const bool shown : {false, true}) {
+                XdotoolDriver::run({"key", "space"});
+                EXPECT_TRUE(waitUntil([&] { return view().isInspectorShown() == shown; })) << "Space on the inspector button";
+            }
+            EXPECT_FALSE(editor().playback().isPlaying()) << "Space played instead of pressing the button";
+        }
+    }
+    for (const auto& [button, name] : buttons)
+        EXPECT_TRUE(std::find(visited.begin(), visited.end(), button) != visited.end())
+            << name.toStdString() << " was never reached";
+    EXPECT_TRUE(ringless.isEmpty()) << "no focus ring on " << ringless.join(", ").toStdString();
+    // Scroll views are no stops: the controls inside them are, and they show where the focus is.
+    for (QWidget* stop : visited)
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr) << "a scroll view took the focus";
+    // Without the focus, no ring.
+    for (const auto& [button, name] : buttons) {
+        if (button != QApplication::focusWidget()) {
+            EXPECT_LT(accentPixels(onScreen(button), accent), 5) << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(std::find(visited.begin(), visited.end(), track()) != visited.end())
+        << "the timeline was never reached";
+
+    // To the timeline, then zoom by zoom: the chosen one is selected and ringed; Delete deletes it.
+    for (int press = 0; press < 400 && QApplication::focusWidget() != track(); ++press) {
+        QWidget* before = QApplication::focusWidget();
+        XdotoolDriver::run({"key", "Tab"});
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != before; }));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), track());
+    const auto ringAround = [&](const QUuid& id) {
+        for (const TimelineTrack::Element& e : track()->elements())
+            if (e.kind == TimelineTrack::Element::Kind::segmentBody && e.point == id) {
+                // The band just outside the zoom's body, where only a ring draws.
+                const QRect band = e.area.toRect().adjusted(-4, -4, 4, 4);
+                const QImage picture = onScreen(track()).copy(band);
+                QImage outside = picture;
+                const QRect inner = QRect(QPoint(), band.size()).adjusted(3, 3, -3, -3);
+                for (int y = inner.top(); y <= inner.bottom(); ++y)
+                    for (int x = inner.left(); x <= inner.right(); ++x)
+                        outside.setPixelColor(x, y, Qt::gray);
+                return accentPixels(outside, accent);
+            }
+        return -1;
+    };
+    XdotoolDriver::run({"key", "Right"});
+    ASSERT_TRUE(waitUntil([&] { return view().state().selectedPoint() == zooms[0].id; })) << "Right selected no zoom";
+    XdotoolDriver::run({"key", "Right"});
+    ASSERT_TRUE(waitUntil([&] { return view().state().selectedPoint() == zooms[1].id; }))
+        << "Right did not move to the next zoom";
+    // The ring is the focus's: it goes with the focus and the selection stays.
+    QImage settled = onScreen(track());
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = onScreen(track());
+        return std::exchange(settled, now) == now;
+    }));
+    const int ringed = ringAround(zooms[1].id);
+    XdotoolDriver::run({"key", "shift+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != track(); }));
+    EXPECT_TRUE(waitUntil([&] { return ringAround(zooms[1].id) + 20 < ringed; }))
+        << "no ring around the chosen zoom: " << ringed << " accent pixels, " << ringAround(zooms[1].id)
+        << " without the focus";
+    EXPECT_EQ(view().state().selectedPoint(), zooms[1].id);
+    XdotoolDriver::run({"key", "Tab"});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == track(); }));
+    XdotoolDriver::run({"key", "Delete"});
+    EXPECT_TRUE(waitUntil([&] { return zoomIds() == std::vector<QUuid>{zooms[0].id}; }))
+        << "Delete did not delete the chosen zoom";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The main window's decisions, row by row, without a window.
+#include "components/CommandShortcut.h"
 #include "mainwindow/ContentPresenter.h"
 #include "mainwindow/DocumentFlow.h"
 #include "mainwindow/DropRoute.h"
@@ -7,6 +8,8 @@
 #include "mainwindow/UpdateDecision.h"
 #include "workspace/ContentState.h"
 #include "workspace/ZoomPlacement.h"
+#include "platform/PreferencesStore.h"
+#include "preferences/AppPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -162,21 +165,42 @@ TEST(ToolbarStateTest, HiddenCommandsStandDownWhileBusy)
     EXPECT_EQ(shortcutAction(HiddenCommand::backward), StudioShortcutAction::backward);
 }
 
-TEST(ToolbarStateTest, CtrlBackspaceBringsDeleteAlong)
+TEST(ToolbarStateTest, TheDeleteKeyGoesWithTheDeleteCommandWhateverItsBinding)
 {
+    using A = StudioShortcutAction;
+    const auto bound = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return StudioShortcutOverride{StudioKeyBinding::capture(key, modifiers)};
+    };
+    const QKeySequence del(Qt::Key_Delete);
+    const QKeySequence ctrlBackspace(Qt::CTRL | Qt::Key_Backspace);
+    const QKeySequence ctrlD(Qt::CTRL | Qt::Key_D);
     struct Case {
-        QKeySequence binding;
+        const char* name;
+        StudioShortcutOverrides overrides;
+        bool capturing;
         QList<QKeySequence> keys;
     };
     const Case cases[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_Backspace), {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)}},
-        {QKeySequence(Qt::Key_Backspace), {QKeySequence(Qt::Key_Backspace)}},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)}},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {QKeySequence(), {}},
+        {"default binding", {}, false, {ctrlBackspace, del}},
+        {"delete rebound", {{A::deleteZoom, bound(Qt::Key_D, Qt::ControlModifier)}}, false, {ctrlD, del}},
+        {"undo takes Ctrl+Backspace",
+         {{A::undo, bound(Qt::Key_Backspace, Qt::ControlModifier)},
+          {A::deleteZoom, bound(Qt::Key_D, Qt::ControlModifier)}},
+         false,
+         {ctrlD, del}},
+        {"delete bound to Delete", {{A::deleteZoom, bound(Qt::Key_Delete, Qt::NoModifier)}}, false, {del}},
+        {"Delete given to undo", {{A::undo, bound(Qt::Key_Delete, Qt::NoModifier)}}, false, {ctrlBackspace}},
+        {"delete cleared", {{A::deleteZoom, {std::nullopt}}}, false, {}},
+        {"a shortcut being recorded", {}, true, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(commandKeys(c.binding), c.keys) << c.binding.toString().toStdString();
+    for (const Case& c : cases) {
+        MemoryPreferencesStore store;
+        AppPreferences preferences(store);
+        preferences.setShortcutOverrides(c.overrides);
+        if (c.capturing)
+            preferences.setShortcutCapture(A::save);
+        EXPECT_EQ(deleteCommandKeys(preferences), c.keys) << c.name;
+    }
 }
 
 TEST(DropRouteTest, FirstFileDecidesAndBusyStatesRefuse)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -27,9 +28,17 @@ public:
         ASSERT_TRUE(p.waitForFinished(10000)) << "xdotool hung";
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
+    // Moves the pointer there. xdotool's --sync waits for a motion, which never comes when the
+    // pointer is there already.
+    static void moveTo(QPoint global)
+    {
+        if (QCursor::pos() != global)
+            run({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    }
     static void clickAt(QPoint global)
     {
-        run({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+        moveTo(global);
+        run({"click", "1"});
     }
     static void click(QWidget* widget)
     {
@@ -43,7 +52,8 @@ public:
     static void type(QWidget* window, const QString& text)
     {
         focus(window);
-        run({"type", "--delay", "5", text});
+        // After "--", text that starts with a minus sign is typed, not read as an option.
+        run({"type", "--delay", "5", "--", text});
     }
     static void key(QWidget* window, const QString& keys)
     {

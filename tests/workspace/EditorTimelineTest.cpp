@@ -2,12 +2,14 @@
 // strip's scroll view, the numeric trim and the count.
 #include "editor/EditorTestSupport.h"
 #include "components/StudioLabel.h"
-#include "components/StudioTextField.h"
 #include "preferences/AppPreferences.h"
 #include "workspace/EditorTimeline.h"
 #include "workspace/TimelineTrack.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace sablewick::test {
@@ -31,9 +33,9 @@ protected:
                 return true;
         return false;
     }
-    StudioTextField* field(const QString& name) const
+    QLineEdit* field(const QString& name) const
     {
-        for (auto* f : timeline->findChildren<StudioTextField*>())
+        for (auto* f : timeline->findChildren<QLineEdit*>())
             if (f->accessibleName() == name)
                 return f;
         return nullptr;
@@ -85,14 +87,45 @@ TEST_F(EditorTimelineTest, MagnifiedStripScrollsOnlyAboveOnePointOneThousandth)
     }
 }
 
+TEST_F(EditorTimelineTest, MagnifyingKeepsThePlayheadInView)
+{
+    auto* view = qobject_cast<QScrollArea*>(timeline->track()->parentWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    const double duration = bench.model().document().duration();
+    // Where the playhead stands in the strip's view, in points from its left edge.
+    const auto playheadInView = [&] {
+        return timeline->track()->layout().x(bench.model().playback().currentTime())
+            - view->horizontalScrollBar()->value();
+    };
+    bench.model().playback().seek(0.8 * duration);
+    QCoreApplication::processEvents();
+    const double before = playheadInView();
+    for (const double magnified : {3.0, 8.0, 12.0, 2.0}) {
+        scale = magnified;
+        timeline->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(playheadInView(), before, 1.0) << "at " << magnified << " times";
+    }
+
+    // A playhead that had been scrolled out of view comes to the middle.
+    view->horizontalScrollBar()->setValue(0);
+    bench.model().playback().seek(0.7 * duration);
+    QCoreApplication::processEvents();
+    ASSERT_GT(playheadInView(), view->viewport()->width());
+    scale = 6;
+    timeline->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(playheadInView(), view->viewport()->width() / 2.0, 1.0);
+}
+
 TEST_F(EditorTimelineTest, TypedTrimsGoThroughTheModelsBounds)
 {
-    StudioTextField* end = field("Trim end in seconds");
-    StudioTextField* start = field("Trim start in seconds");
+    QLineEdit* end = field("Trim end in seconds");
+    QLineEdit* start = field("Trim start in seconds");
     ASSERT_TRUE(end && start);
     EXPECT_EQ(end->text(), QLocale().toString(3.0, 'f', 2));
     struct Case {
-        StudioTextField* field;
+        QLineEdit* field;
         QString typed;
         double trimStart, trimEnd;
     };
@@ -105,8 +138,9 @@ TEST_F(EditorTimelineTest, TypedTrimsGoThroughTheModelsBounds)
     };
     for (const Case& c : cases) {
         c.field->setFocus();
-        c.field->setText(c.typed);
-        emit c.field->editingFinished();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        QTest::keyClick(c.field, Qt::Key_Return);
         EXPECT_NEAR(bench.model().document().settings().trimStart, c.trimStart, 1e-9) << c.typed.toStdString();
         EXPECT_NEAR(bench.model().document().settings().trimEnd, c.trimEnd, 1e-9) << c.typed.toStdString();
     }

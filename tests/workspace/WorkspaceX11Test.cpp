@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -111,10 +113,26 @@ protected:
         return nullptr;
     }
 
+    // The timeline panel over the editor, on the screen.
+    void showTimeline()
+    {
+        shownTimeline = std::make_unique<EditorTimeline>(
+            editor(), StudioBinding<std::optional<QUuid>>::to(selected), StudioBinding<double>::to(scale),
+            [](std::optional<double>) {}, [](const FocusPoint&) {}, timelinePreferences);
+        shownTimeline->resize(1000, 420);
+        shownTimeline->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shownTimeline.get()));
+    }
+
     EditorBench bench;
     PlaybackEngine playback;
     FocusPoint zoom;
     std::unique_ptr<QTimer> watchdog;
+    MemoryPreferencesStore timelineStore;
+    AppPreferences timelinePreferences{timelineStore};
+    std::optional<QUuid> selected;
+    double scale = 1;
+    std::unique_ptr<EditorTimeline> shownTimeline;
 };
 
 TEST_F(WorkspaceX11Test, PreviewShowsTheExportedFrameScaled)
@@ -227,16 +245,8 @@ TEST_F(WorkspaceX11Test, AMovieOfAnotherShapeIsShownLaidOutForItsOwnPictures)
 
 TEST_F(WorkspaceX11Test, DragsOnTheStripEditAndEachIsOneUndoStep)
 {
-    MemoryPreferencesStore store;
-    AppPreferences preferences(store);
-    std::optional<QUuid> selected;
-    double scale = 1;
-    EditorTimeline timeline(
-        editor(), StudioBinding<std::optional<QUuid>>::to(selected), StudioBinding<double>::to(scale),
-        [](std::optional<double>) {}, [](const FocusPoint&) {}, preferences);
-    timeline.resize(1000, 420);
-    timeline.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+    ASSERT_NO_FATAL_FAILURE(showTimeline());
+    EditorTimeline& timeline = *shownTimeline;
     TimelineTrack* track = timeline.track();
     ASSERT_TRUE(waitUntil([&] { return track->width() > 100; }));
     editor().playback().seek(2.9);
@@ -281,6 +291,57 @@ TEST_F(WorkspaceX11Test, DragsOnTheStripEditAndEachIsOneUndoStep)
         EXPECT_EQ(editor().document().settings(), settingsBefore);
         editor().document().redo();
         EXPECT_NEAR(c.value(), c.expected, 0.01);
+    }
+}
+
+TEST_F(WorkspaceX11Test, TypedTrimsShowTheValueInEffectOnceConfirmedOrLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(showTimeline());
+    EditorTimeline& timeline = *shownTimeline;
+    const auto field = [&](const QString& name) -> QLineEdit* {
+        for (auto* f : timeline.findChildren<QLineEdit*>())
+            if (f->accessibleName() == name)
+                return f;
+        return nullptr;
+    };
+    const double duration = editor().document().duration();
+    struct Case {
+        const char* name;
+        QString typed;
+        const char* key;  // Return confirms in place; Tab leaves the field
+        double trimStart, trimEnd;
+    };
+    const Case cases[] = {
+        {"Trim end in seconds", "99", "Return", 0, duration},
+        {"Trim start in seconds", "25", "Return", duration - 0.1, duration},
+        {"Trim start in seconds", "-4", "Tab", 0, duration},
+        {"Trim end in seconds", "0.05", "Tab", 0, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.typed.toStdString() + " " + c.key);
+        QLineEdit* typedInto = field(QString::fromLatin1(c.name));
+        ASSERT_NE(typedInto, nullptr);
+        XdotoolDriver::focus(&timeline);
+        XdotoolDriver::click(typedInto);
+        ASSERT_TRUE(waitUntil([&] { return typedInto->hasFocus(); }));
+        XdotoolDriver::key(&timeline, "ctrl+a");
+        XdotoolDriver::type(&timeline, c.typed);
+        ASSERT_TRUE(waitUntil([&] { return typedInto->text() == c.typed; }));
+        XdotoolDriver::key(&timeline, c.key);
+        const EditSettings* settings = &editor().document().settings();
+        EXPECT_TRUE(waitUntil([&] {
+            settings = &editor().document().settings();
+            return std::abs(settings->trimStart - c.trimStart) < 1e-6 && std::abs(settings->trimEnd - c.trimEnd) < 1e-6;
+        })) << "trim "
+            << settings->trimStart << " to " << settings->trimEnd;
+        // Both fields read what is in effect, the one typed into too.
+        for (const auto& [name, value] :
+             {std::pair{"Trim start in seconds", c.trimStart}, std::pair{"Trim end in seconds", c.trimEnd}})
+            EXPECT_TRUE(waitUntil([&] {
+                return field(QString::fromLatin1(name))->text() == QLocale().toString(value, 'f', 2);
+            })) << name
+                << " shows " << field(QString::fromLatin1(name))->text().toStdString();
+        EXPECT_EQ(typedInto->hasFocus(), std::string(c.key) == "Return");
     }
 }
 
