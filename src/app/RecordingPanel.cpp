@@ -4,6 +4,7 @@
 #include "components/StudioGlassSurface.h"
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
+#include "mainwindow/FileManager.h"
 #include "platform/LeftOutWindows.h"
 #include "platform/X11FloatingWindow.h"
 #include "preferences/AppPreferences.h"
@@ -11,10 +12,6 @@
 
 #include <QBitmap>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace sablewick {
 
@@ -70,19 +68,6 @@ QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> leading, std::in
     for (QWidget* w : trailing)
         layout->addWidget(w);
     return widget;
-}
-
-// Asks the file manager to show the file selected (the freedesktop FileManager1 interface), or
-// opens its folder when no file manager answers.
-void revealInFileBrowser(const QString& path)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 // Qt's connection to the X server; none on another platform (the offscreen one answers the X11
@@ -161,6 +146,9 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
 
     // Ready.
     m_readyText = text(QString(), StudioTextStyle::body, QFont::Medium, m_rows);
+    // A notice naming a folder is long: one line, cut, whole in the tooltip.
+    m_readyText->setWordWrap(false);
+    m_readyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* edit = new StudioButton(QStringLiteral("Edit"), QString(), StudioButtonVariant::secondary,
                                   StudioControlSize::compact, m_rows);
     edit->setToolTip(QStringLiteral("Open the recording in Sablewick"));
@@ -236,9 +224,14 @@ void RecordingPanel::follow()
     const Row current = row();
     m_rows->setCurrentIndex(static_cast<int>(current));
     m_status->setCurrentIndex(current == Row::ready ? 1 : 0);
-    // A finish with a problem (the sidecar could not be written) says so instead of "ready".
-    m_readyText->setText(current == Row::ready && m_recorder.notice() ? *m_recorder.notice()
-                                                                      : QStringLiteral("Recording ready"));
+    if (current != Row::ready)
+        m_revealNotice.reset();  // it named the folder of the recording before
+    // A finish with a problem (the sidecar could not be written) says so instead of "ready", and
+    // so does a reveal that the desktop could not show.
+    m_readyText->setText(m_revealNotice                                     ? *m_revealNotice
+                             : current == Row::ready && m_recorder.notice() ? *m_recorder.notice()
+                                                                            : QStringLiteral("Recording ready"));
+    m_readyText->setToolTip(m_readyText->text());
     m_stoppedText->setText(m_recorder.notice().value_or(QStringLiteral("Recording stopped")));
     m_stoppedText->setToolTip(m_stoppedText->text());
     if (current == Row::recording) {
@@ -253,8 +246,17 @@ void RecordingPanel::tick() { m_clock->setText(elapsed(m_recorder.recordingStart
 
 void RecordingPanel::reveal()
 {
-    if (const std::optional<QUrl> movie = m_recorder.finishedURL())
-        revealInFileBrowser(movie->toLocalFile());
+    const std::optional<QUrl> movie = m_recorder.finishedURL();
+    if (!movie)
+        return;
+    // Where the desktop shows nothing, the ready row says so rather than the button doing nothing;
+    // a later reveal that works takes the notice away again.
+    revealInFileManager(*movie, [self = QPointer<RecordingPanel>(this)](const std::optional<QString>& notice) {
+        if (!self)
+            return;
+        self->m_revealNotice = notice;
+        self->follow();
+    });
 }
 
 RecordingPanelController::RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,

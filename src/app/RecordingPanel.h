@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QStackedWidget;
@@ -66,6 +67,8 @@ private:
     QStackedWidget* m_rows = nullptr;
     StudioLabel* m_clock = nullptr;
     StudioLabel* m_readyText = nullptr;
+    // Why the desktop could not show the finished recording's folder, until a reveal works.
+    std::optional<QString> m_revealNotice;
     StudioLabel* m_stoppedText = nullptr;
     QTimer* m_clockTimer = nullptr;
 };

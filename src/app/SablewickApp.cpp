@@ -6,6 +6,7 @@
 #include "app/SablewickSettings.h"
 #include "app/StudioSession.h"
 #include "editor/EditorModel.h"
+#include "mainwindow/FileManager.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/PreferencesStore.h"
 #include "recording/Recorder.h"
@@ -13,10 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,19 +27,6 @@
 namespace sablewick {
 
 namespace {
-
-// Opens the file manager at a file, selected where the file manager offers that over the bus,
-// else its folder.
-void revealInFiles(const QUrl& file)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
-}
 
 // Where a window of `size` stands centred over `over` (its frame included), or over the primary
 // screen when there is none, kept on that screen.
@@ -265,8 +249,16 @@ void SablewickApp::perform(MenuBarCommand command)
             recorder->stop();
         break;
     case MenuBarCommand::showLatestRecording:
-        if (Recorder* recorder = studio.recorder(); recorder && recorder->finishedURL())
-            revealInFiles(*recorder->finishedURL());
+        if (Recorder* recorder = studio.recorder(); recorder && recorder->finishedURL()) {
+            // Asked from the tray, where nothing else can answer: the editor's banner says when
+            // the desktop showed nothing.
+            revealInFileManager(
+                *recorder->finishedURL(),
+                [editor = QPointer<EditorModel>(&studio.editor())](const std::optional<QString>& notice) {
+                    if (editor && notice)
+                        editor->setNotice(*notice);
+                });
+        }
         break;
     case MenuBarCommand::cancelScreenshot:
         studio.screenshotCapture().cancel();

@@ -14,6 +14,9 @@ namespace sablewick {
 
 namespace {
 
+// Long enough for a file manager started on demand to take the name and answer.
+constexpr int showItemsTimeoutMs = 3000;
+
 // Opens the folder with the desktop's opener and reports whether it succeeded. The process is
 // not parented: one that is still running as the program quits is left running, not killed, since
 // some openers stay until the window they opened closes.
@@ -60,8 +63,10 @@ void revealInFileManager(const QUrl& file, RevealDone done)
         openFolder(folder, done);
         return;
     }
-    // Asynchronous: a file manager that is slow to start never holds up the window.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    // Asynchronous, so that a file manager slow to start never holds up the window; and bounded,
+    // so that one that never answers (hung, or a bus that stopped serving) falls back to the
+    // folder opener within seconds, not after libdbus's default of 25.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, done] {
         if (QDBusPendingReply<>(*watcher).isError())
             openFolder(folder, done);

@@ -6,8 +6,15 @@
 #include "preferences/AppPreferences.h"
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QFileInfo>
+#include <QTest>
 #include <QStackedWidget>
 #include <QDir>
 #include <QTemporaryDir>
@@ -143,6 +150,71 @@ TEST_F(RecordingPanelFlowTest, ShowsWhyARecordingStopped)
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.panel()->row(), RecordingPanel::Row::ready);
     EXPECT_TRUE(visibleText(2).startsWith("The recording was saved without its clicks and pointer path"));
+}
+
+// Stands in for the desktop's file manager on the bus. It serves from this thread, so it hears a
+// call only while the caller's thread goes on running: it answers then, or keeps the call for ever.
+class FileManagerOnThisThread final : public QDBusVirtualObject {
+public:
+    bool answers = true;
+    int heard = 0;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QStringLiteral("ShowItems"))
+            return false;
+        ++heard;
+        if (answers)
+            connection.send(message.createReply());
+        return true;
+    }
+};
+
+TEST_F(RecordingPanelFlowTest, RevealSaysWhenTheDesktopCannotShowTheFolder)
+{
+    // The session bus is opened once, on first use: every case here shares this one.
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    test::ScopedEnvironment env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus.address.toStdString());
+    env.set("PATH", dir.filePath("no-tools").toStdString());  // no xdg-open
+
+    record();
+    controller.show(recorder);
+    recorder.stop();
+    backend.lastEvents.finished();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(controller.panel()->row(), RecordingPanel::Row::ready);
+    ASSERT_TRUE(button("Reveal"));
+    const QString notShown = QString::fromUtf8("Files could not show the folder “%1”.")
+                                 .arg(QFileInfo(recorder.finishedURL()->toLocalFile()).absolutePath());
+
+    // No file manager on the bus and no folder opener: the ready row names the folder.
+    button("Reveal")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleText(2) == notShown; }, 10000)) << visibleText(2).toStdString();
+
+    QDBusConnection peer = QDBusConnection::connectToBus(bus.address, QStringLiteral("file-manager"));
+    FileManagerOnThisThread fileManager;
+    ASSERT_TRUE(peer.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+    ASSERT_TRUE(peer.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    // A file manager that answers: it can only hear the call while this thread runs on, so its
+    // answer is taken only when the caller does not sit waiting for it. The notice goes.
+    button("Reveal")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleText(2) == "Recording ready"; }, 10000))
+        << visibleText(2).toStdString();
+    EXPECT_EQ(fileManager.heard, 1);
+
+    // One that never answers is given up in time, and the folder opener is tried.
+    fileManager.answers = false;
+    button("Reveal")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleText(2) == notShown; }, 10000)) << visibleText(2).toStdString();
+    EXPECT_EQ(fileManager.heard, 2);
+
+    peer.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    peer.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 }  // namespace

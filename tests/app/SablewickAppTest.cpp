@@ -27,6 +27,9 @@
 #include "platform/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
+#include "recording/FakeCaptureBackend.h"
+#include "recording/Recorder.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QWidget>
 
@@ -108,6 +112,10 @@ protected:
                     ++imagePanels;
                     return std::optional<QUrl>();
                 };
+                if (withRecorder) {
+                    services.capture = &capture;
+                    services.recordingsFolder = bench.path("Recordings");
+                }
                 return services;
             },
             defaults);
@@ -163,6 +171,9 @@ protected:
     }
 
     test::EditorBench bench;
+    // A display capture for the session made after this is set.
+    bool withRecorder = false;
+    test::FakeCaptureBackend capture;
     PlainScreen screen;
     TopLevelWindows windows;
     test::FakeScheduler captureScheduler;
@@ -556,6 +567,41 @@ TEST_F(SablewickAppTest, QuittingEndsTheImageEditorsWork)
     ASSERT_TRUE(test::waitUntil([&] { return !image.isExporting(); }));
     EXPECT_EQ(image.notice(), "Image export cancelled");
     EXPECT_FALSE(QFile::exists(bench.path("Export.png")));
+}
+
+TEST_F(SablewickAppTest, ShowingTheLatestRecordingSaysWhenTheDesktopCannot)
+{
+    withRecorder = true;
+    app->start();
+    Recorder& recorder = *app->session().recorder();
+    recorder.start(RecordingOptions());
+    capture.completeStart(capture.clock);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }));
+    recorder.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.isFinalizing(); }));
+    const QString movie = *recorder.moviePath();
+    QFile::remove(movie);
+    ASSERT_TRUE(QFile::copy(test::Clips::get().twoSeconds, movie));
+    capture.lastEvents.finished();
+    EditorModel& editor = app->session().editor();
+    ASSERT_TRUE(test::waitUntil([&] { return editor.document().movieURL() == QUrl::fromLocalFile(movie); }));
+
+    QAction* show = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QAction* action : app->menuBar()->menu()->actions())
+            if (action->text() == "Show latest recording in Files")
+                show = action;
+        return show != nullptr;
+    }));
+    // No file manager on the bus and no folder opener.
+    test::ScopedEnvironment env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bench.path("no-bus").toStdString());
+    env.set("PATH", bench.path("no-tools").toStdString());
+    show->trigger();
+    const QString notShown =
+        QString::fromUtf8("Files could not show the folder “%1”.").arg(QFileInfo(movie).absolutePath());
+    EXPECT_TRUE(test::waitUntil([&] { return editor.notice() == notShown; }))
+        << editor.notice().value_or("").toStdString();
 }
 
 TEST_F(SablewickAppTest, TheTrayMenuFollowsACaptureAndCancelsIt)
