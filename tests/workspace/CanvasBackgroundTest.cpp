@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "platform/PoolTask.h"
 #include "workspace/CanvasBackground.h"
 
 #include <QPainter>
@@ -49,6 +50,32 @@ TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.preview().pixelColor(10, 10), QColor(0, 0, 255));
+}
+
+// A rendering that throws is the rendering's failure: the last picture stays, and the next
+// setting renders as before.
+TEST(CanvasBackground, ARenderingThatThrowsKeepsTheLastPicture)
+{
+    struct NotAnError {};
+    EditSettings settings;
+    settings.backgroundKind = BackgroundKind::solid;
+    settings.solidColor = 0xFF0000;
+    CanvasBackground view(settings);
+    view.resize(100, 50);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.preview().pixelColor(10, 10) == QColor(255, 0, 0); }));
+
+    failNextPoolTask("canvas backdrop", [] { throw NotAnError{}; });
+    settings.solidColor = 0x00FF00;
+    view.setSettings(settings);
+    ASSERT_TRUE(waitUntil([&] { return view.renderingFailure().has_value(); }));
+    EXPECT_EQ(view.renderingFailure(), QStringLiteral("The task stopped unexpectedly."));
+    EXPECT_EQ(view.preview().pixelColor(10, 10), QColor(255, 0, 0));
+
+    settings.solidColor = 0x0000FF;
+    view.setSettings(settings);
+    ASSERT_TRUE(waitUntil([&] { return view.preview().pixelColor(10, 10) == QColor(0, 0, 255); }));
+    EXPECT_FALSE(view.renderingFailure().has_value());
 }
 
 TEST(CanvasBackground, TransparencyGridHasALightTopLeftSquare)
