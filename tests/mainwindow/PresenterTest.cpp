@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace sablewick {
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
