@@ -166,14 +166,14 @@ struct ScreenRecording::State {
     Guarded<Queue> queue;
     std::condition_variable queueChanged;
 
-    std::atomic<bool> stopGrabbing{false};
     std::atomic<bool> stopAsked{false};  // by finishMovie or stopCapture: the movie ends at stopClock
     std::atomic<double> stopClock{0};
-    std::atomic<bool> quit{false};
     std::atomic<std::int64_t> captured{0};
     std::atomic<std::int64_t> dropped{0};
     std::atomic<std::int64_t> missed{0};
-    // A wake of the grab thread ends its wait for its frame time at once.
+    // Each thread's stop is its worker's: the grab's ends the grab (its wait for a frame time at
+    // once), the conversion's and the encoder's (asked together, under both locks) end their
+    // work without finishing it. The waits on the queues between them look at those flags too.
     WorkerThread grabThread;
     WorkerThread convertThread;
     WorkerThread encodeThread;
@@ -298,12 +298,11 @@ struct ScreenRecording::State {
     // Ends the grab thread's waits at once, for a frame time or for a free picture.
     void endGrabbing()
     {
-        stopGrabbing.store(true);
+        grabThread.requestStop();
         {
             // Taken and let go, so that no wait is between its check and its sleep now.
             [[maybe_unused]] const auto waiting = grabs.lock();
         }
-        grabThread.wake();
         grabChanged.notify_all();
     }
 
@@ -313,13 +312,14 @@ struct ScreenRecording::State {
     {
         auto shared = grabs.lock();
         shared.wait(grabChanged, [&](const Grabs& g) {
-            return !g.freePictures.empty() || g.conversionFailure || quit.load() || (untilStop && stopGrabbing.load());
+            return !g.freePictures.empty() || g.conversionFailure || convertThread.stopRequested()
+                || (untilStop && grabThread.stopRequested());
         });
         if (shared->conversionFailure) {
             stoppedReason = *shared->conversionFailure;
             return std::nullopt;
         }
-        if (quit.load() || (untilStop && stopGrabbing.load()))
+        if (convertThread.stopRequested() || (untilStop && grabThread.stopRequested()))
             return std::nullopt;
         const int index = shared->freePictures.back();
         shared->freePictures.pop_back();
@@ -414,11 +414,11 @@ struct ScreenRecording::State {
         std::string stoppedReason;
         bool failed = false;
         double lastStamp = zero - interval;
-        while (!stopGrabbing.load()) {
+        while (!grabThread.stopRequested()) {
             const double due = zero + static_cast<double>(tick) * interval;
             const auto until = std::chrono::steady_clock::time_point(
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
-            while (!stopGrabbing.load() && std::chrono::steady_clock::now() < until)
+            while (!grabThread.stopRequested() && std::chrono::steady_clock::now() < until)
                 grabThread.waitUntil(until);
             // An encoder a whole backlog behind would throw this frame away after its grab and
             // its conversion: the frame time passes without them, which spares the display
@@ -468,7 +468,7 @@ struct ScreenRecording::State {
                     grabPicture(*index, atStop, atStop, stoppedReason);
             }
         }
-        if (!stopGrabbing.load()) {
+        if (!grabThread.stopRequested()) {
             endedByItself(stoppedReason);
             return;
         }
@@ -484,8 +484,8 @@ struct ScreenRecording::State {
             {
                 auto shared = grabs.lock();
                 shared.wait(grabChanged,
-                            [this](const Grabs& g) { return !g.grabbed.empty() || g.ended || quit.load(); });
-                if (quit.load() || shared->grabbed.empty())
+                            [this](const Grabs& g) { return !g.grabbed.empty() || g.ended || convertThread.stopRequested(); });
+                if (convertThread.stopRequested() || shared->grabbed.empty())
                     break;
                 item = shared->grabbed.front();
                 shared->grabbed.pop_front();
@@ -574,9 +574,9 @@ struct ScreenRecording::State {
             {
                 auto waiting = queue.lock();
                 waiting.wait(queueChanged, [this](const Queue& q) {
-                    return !q.frames.empty() || (q.finishing && q.convertingEnded) || quit.load();
+                    return !q.frames.empty() || (q.finishing && q.convertingEnded) || encodeThread.stopRequested();
                 });
-                if (quit.load())
+                if (encodeThread.stopRequested())
                     return;
                 if (waiting->frames.empty())
                     break;
@@ -648,7 +648,8 @@ struct ScreenRecording::State {
             // Set under both locks, so that no waiter is between its check and its sleep.
             [[maybe_unused]] const auto grabbing = grabs.lock();
             [[maybe_unused]] const auto waiting = queue.lock();
-            quit.store(true);
+            convertThread.requestStop();
+            encodeThread.requestStop();
         }
         grabChanged.notify_all();
         queueChanged.notify_all();
