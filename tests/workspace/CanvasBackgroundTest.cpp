@@ -22,11 +22,17 @@ TEST(CanvasBackground, RendersAtMost960PixelsAndTwoAPoint)
         EXPECT_EQ(CanvasBackground::renderSize(c.points), c.pixels) << c.points.width() << " x " << c.points.height();
 }
 
-TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
+EditSettings redBackground()
 {
     EditSettings settings;
     settings.backgroundKind = BackgroundKind::solid;
     settings.solidColor = 0xFF0000;
+    return settings;
+}
+
+TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
+{
+    EditSettings settings = redBackground();
     CanvasBackground view(settings);
     view.resize(100, 50);
     view.show();
@@ -57,9 +63,7 @@ TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
 TEST(CanvasBackground, ARenderingThatThrowsKeepsTheLastPicture)
 {
     struct NotAnError {};
-    EditSettings settings;
-    settings.backgroundKind = BackgroundKind::solid;
-    settings.solidColor = 0xFF0000;
+    EditSettings settings = redBackground();
     CanvasBackground view(settings);
     view.resize(100, 50);
     view.show();

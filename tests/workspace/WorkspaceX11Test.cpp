@@ -104,6 +104,17 @@ protected:
             }
         ADD_FAILURE() << "no entry " << entry.toStdString();
     }
+    // A preview filling a 640 x 360 window, shown.
+    PreviewCanvas* showPreview(QWidget& window)
+    {
+        auto* preview = new PreviewCanvas(editor().document(), editor().playback(), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(preview);
+        window.resize(640, 360);
+        window.show();
+        return preview;
+    }
     static StudioMenuPicker* picker(QWidget* page, const QString& title)
     {
         for (auto* p : page->findChildren<StudioMenuPicker*>())
@@ -124,12 +135,7 @@ TEST_F(WorkspaceX11Test, APreviewComposerThatThrowsKeepsTheLastFrame)
 {
     struct NotAnError {};
     QWidget window;
-    auto* preview = new PreviewCanvas(editor().document(), editor().playback(), &window);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(preview);
-    window.resize(640, 360);
-    window.show();
+    PreviewCanvas* preview = showPreview(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(waitUntil([&] { return preview->isCurrent() && !preview->frame().isNull(); }));
     const QImage before = preview->frame();
@@ -154,12 +160,7 @@ TEST_F(WorkspaceX11Test, APreviewComposerThatThrowsKeepsTheLastFrame)
 TEST_F(WorkspaceX11Test, PreviewShowsTheExportedFrameScaled)
 {
     QWidget window;
-    auto* preview = new PreviewCanvas(editor().document(), editor().playback(), &window);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(preview);
-    window.resize(640, 360);
-    window.show();
+    PreviewCanvas* preview = showPreview(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // A movie smaller than the preview, and one that the player hands the preview scaled down,
