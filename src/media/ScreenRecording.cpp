@@ -166,14 +166,17 @@ struct ScreenRecording::State {
     Guarded<Queue> queue;
     std::condition_variable queueChanged;
 
+    // Its own flag, not the grab worker's: the encoder may fail and end the grab before the grab
+    // thread starts, which starts a worker afresh.
+    std::atomic<bool> stopGrabbing{false};
     std::atomic<bool> stopAsked{false};  // by finishMovie or stopCapture: the movie ends at stopClock
     std::atomic<double> stopClock{0};
     std::atomic<std::int64_t> captured{0};
     std::atomic<std::int64_t> dropped{0};
     std::atomic<std::int64_t> missed{0};
-    // Each thread's stop is its worker's: the grab's ends the grab (its wait for a frame time at
-    // once), the conversion's and the encoder's (asked together, under both locks) end their
-    // work without finishing it. The waits on the queues between them look at those flags too.
+    // The conversion's and the encoder's stops are their workers' (asked together, under both
+    // locks, once the grab has ended): they end their work without finishing it. A wake of the
+    // grab thread ends its wait for its frame time at once.
     WorkerThread grabThread;
     WorkerThread convertThread;
     WorkerThread encodeThread;
@@ -298,11 +301,12 @@ struct ScreenRecording::State {
     // Ends the grab thread's waits at once, for a frame time or for a free picture.
     void endGrabbing()
     {
-        grabThread.requestStop();
+        stopGrabbing.store(true);
         {
             // Taken and let go, so that no wait is between its check and its sleep now.
             [[maybe_unused]] const auto waiting = grabs.lock();
         }
+        grabThread.wake();
         grabChanged.notify_all();
     }
 
@@ -313,13 +317,13 @@ struct ScreenRecording::State {
         auto shared = grabs.lock();
         shared.wait(grabChanged, [&](const Grabs& g) {
             return !g.freePictures.empty() || g.conversionFailure || convertThread.stopRequested()
-                || (untilStop && grabThread.stopRequested());
+                || (untilStop && stopGrabbing.load());
         });
         if (shared->conversionFailure) {
             stoppedReason = *shared->conversionFailure;
             return std::nullopt;
         }
-        if (convertThread.stopRequested() || (untilStop && grabThread.stopRequested()))
+        if (convertThread.stopRequested() || (untilStop && stopGrabbing.load()))
             return std::nullopt;
         const int index = shared->freePictures.back();
         shared->freePictures.pop_back();
@@ -414,11 +418,11 @@ struct ScreenRecording::State {
         std::string stoppedReason;
         bool failed = false;
         double lastStamp = zero - interval;
-        while (!grabThread.stopRequested()) {
+        while (!stopGrabbing.load()) {
             const double due = zero + static_cast<double>(tick) * interval;
             const auto until = std::chrono::steady_clock::time_point(
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
-            while (!grabThread.stopRequested() && std::chrono::steady_clock::now() < until)
+            while (!stopGrabbing.load() && std::chrono::steady_clock::now() < until)
                 grabThread.waitUntil(until);
             // An encoder a whole backlog behind would throw this frame away after its grab and
             // its conversion: the frame time passes without them, which spares the display
@@ -468,7 +472,7 @@ struct ScreenRecording::State {
                     grabPicture(*index, atStop, atStop, stoppedReason);
             }
         }
-        if (!grabThread.stopRequested()) {
+        if (!stopGrabbing.load()) {
             endedByItself(stoppedReason);
             return;
         }
