@@ -395,22 +395,32 @@ void EditorDocument::openMovie(const QUrl& movie, std::optional<std::vector<Focu
     MovieInspector* movies = m_services.movies;
     const MoviePreparer prepare = m_playback.player().preparer();
     QPointer<EditorDocument> self(this);
-    m_workers.start([=] {
-        auto load = std::make_shared<MovieLoad>();
-        if (path.isEmpty()) {
-            load->error = description(EditorError::notLocalFile);
-        } else if (movies->inspect(path, &load->metadata, &load->error)) {
-            load->readable = true;
-            load->sidecar = ProjectFile::sidecarForMovie(path);
-            load->movie = prepare(path, &load->playerError);
-        }
+    const auto deliver = [=](const std::shared_ptr<MovieLoad>& load) {
         toMain(self, [=](EditorDocument* model) {
             if (model)
                 model->finishOpeningMovie(movie, recordedEvents, generation, *load, done);
             else if (done)
                 done(false);  // a caller waiting for the open must still hear that it ended
         });
-    });
+    };
+    m_workers.start(
+        "movie open",
+        [=] {
+            auto load = std::make_shared<MovieLoad>();
+            if (path.isEmpty()) {
+                load->error = description(EditorError::notLocalFile);
+            } else if (movies->inspect(path, &load->metadata, &load->error)) {
+                load->readable = true;
+                load->sidecar = ProjectFile::sidecarForMovie(path);
+                load->movie = prepare(path, &load->playerError);
+            }
+            deliver(load);
+        },
+        [=](const std::string& reason) {
+            auto load = std::make_shared<MovieLoad>();
+            load->error = QString::fromStdString(reason);
+            deliver(load);
+        });
 }
 
 void EditorDocument::failOpen(const QString& prefix, const QString& description, const QUuid& generation)
@@ -676,25 +686,34 @@ void EditorDocument::loadThumbnails()
     const QString path = m_movieURL->toLocalFile();
     MovieInspector* movies = m_services.movies;
     QPointer<EditorDocument> self(this);
-    m_workers.start([=] {
-        std::unique_ptr<ThumbnailReader> reader = movies->openThumbnails(path);
-        for (int i = 0; i < thumbnailCount; ++i) {
-            if (cancelled->load())
-                return;
-            if (!reader)
-                continue;
-            const double t = std::round(duration * i / thumbnailCount * 600.0) / 600.0;
-            const QImage image = reader->frameAt(t, thumbnailMaxSize);
-            if (image.isNull())
-                continue;
-            if (cancelled->load())
-                return;
-            toMain(self, [cancelled, image](EditorDocument* model) {
+    m_workers.start(
+        "thumbnails",
+        [=] {
+            std::unique_ptr<ThumbnailReader> reader = movies->openThumbnails(path);
+            for (int i = 0; i < thumbnailCount; ++i) {
+                if (cancelled->load())
+                    return;
+                if (!reader)
+                    continue;
+                const double t = std::round(duration * i / thumbnailCount * 600.0) / 600.0;
+                const QImage image = reader->frameAt(t, thumbnailMaxSize);
+                if (image.isNull())
+                    continue;
+                if (cancelled->load())
+                    return;
+                toMain(self, [cancelled, image](EditorDocument* model) {
+                    if (model && !cancelled->load())
+                        model->appendThumbnail(image);
+                });
+            }
+        },
+        [=](const std::string& reason) {
+            // The thumbnails read so far stay; the strip says why the rest is missing.
+            toMain(self, [cancelled, reason](EditorDocument* model) {
                 if (model && !cancelled->load())
-                    model->appendThumbnail(image);
+                    model->m_notice.set(QStringLiteral("Could not read thumbnails: ") + QString::fromStdString(reason));
             });
-        }
-    });
+        });
 }
 
 void EditorDocument::appendThumbnail(const QImage& image)

@@ -257,16 +257,7 @@ EditorPlayback::AudioLoad EditorPlayback::loadAudio(const QUrl& file, double rea
     PlaybackFactory* factory = m_services.playback;
     const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
     QPointer<EditorPlayback> self(this);
-    m_workers.start([=] {
-        QString error = description(EditorError::notLocalFile);
-        std::shared_ptr<DecodedAudio> audio;
-        if (!path.isEmpty()) {
-            error.clear();
-            audio = factory->decodeAudio(
-                path, reach, [load] { return load->load(); }, &error);
-            if (!audio && error.isEmpty())
-                error = QStringLiteral("The file couldn't be opened.");
-        }
+    const auto deliver = [=](const std::shared_ptr<DecodedAudio>& audio, const QString& error) {
         toMain(self, [=](EditorPlayback* playback) {
             if (!playback || load->load())
                 return;
@@ -274,7 +265,22 @@ EditorPlayback::AudioLoad EditorPlayback::loadAudio(const QUrl& file, double rea
                 audio ? playback->m_services.playback->makeAudioPlayer(std::move(*audio)) : nullptr;
             done(*playback, std::move(player), error);
         });
-    });
+    };
+    m_workers.start(
+        "music load",
+        [=] {
+            QString error = description(EditorError::notLocalFile);
+            std::shared_ptr<DecodedAudio> audio;
+            if (!path.isEmpty()) {
+                error.clear();
+                audio = factory->decodeAudio(
+                    path, reach, [load] { return load->load(); }, &error);
+                if (!audio && error.isEmpty())
+                    error = QStringLiteral("The file couldn't be opened.");
+            }
+            deliver(audio, error);
+        },
+        [=](const std::string& reason) { deliver(nullptr, QString::fromStdString(reason)); });
     return load;
 }
 
@@ -369,18 +375,7 @@ void EditorPlayback::configureInteractionPreview()
     const SoundtrackRenderer render = m_services.soundtrackRenderer;
     PlaybackFactory* factory = m_services.playback;
     QPointer<EditorPlayback> self(this);
-    m_workers.start([=] {
-        SoundtrackOutcome outcome = render ? render(key, *job)
-                                           : SoundtrackOutcome{{}, description(EditorError::exportUnavailable)};
-        // The rendered file is read here too: a long recording's soundtrack takes a while.
-        std::shared_ptr<DecodedAudio> audio;
-        if (!outcome.path.isEmpty() && !job->isCancelled()) {
-            audio = factory->decodeAudio(
-                outcome.path, std::numeric_limits<double>::infinity(), [job] { return job->isCancelled(); },
-                &outcome.error);
-            if (!audio && outcome.error.isEmpty() && !job->isCancelled())
-                outcome.error = QStringLiteral("The file couldn't be opened.");
-        }
+    const auto deliver = [=](const SoundtrackOutcome& outcome, const std::shared_ptr<DecodedAudio>& audio) {
         toMain(self, [=](EditorPlayback* playback) {
             const bool current = playback && playback->m_interactionRenderJob == job;
             const auto fail = [&](const QString& error) {
@@ -410,7 +405,26 @@ void EditorPlayback::configureInteractionPreview()
                 playback->m_interactionPlayer->play();
             playback->setPreparingInteractionSounds(false);
         });
-    });
+    };
+    m_workers.start(
+        "sound render",
+        [=] {
+            SoundtrackOutcome outcome = render ? render(key, *job)
+                                               : SoundtrackOutcome{{}, description(EditorError::exportUnavailable)};
+            // The rendered file is read here too: a long recording's soundtrack takes a while.
+            std::shared_ptr<DecodedAudio> audio;
+            if (!outcome.path.isEmpty() && !job->isCancelled()) {
+                audio = factory->decodeAudio(
+                    outcome.path, std::numeric_limits<double>::infinity(), [job] { return job->isCancelled(); },
+                    &outcome.error);
+                if (!audio && outcome.error.isEmpty() && !job->isCancelled())
+                    outcome.error = QStringLiteral("The file couldn't be opened.");
+            }
+            deliver(outcome, audio);
+        },
+        [=](const std::string& reason) {
+            deliver(SoundtrackOutcome{{}, QString::fromStdString(reason)}, nullptr);
+        });
 }
 
 void EditorPlayback::clearInteractionPreview()
@@ -463,11 +477,7 @@ void EditorPlayback::useMusicFile(const QUrl& file)
 {
     MovieInspector* movies = m_services.movies;
     QPointer<EditorPlayback> self(this);
-    m_workers.start([=] {
-        MovieMetadata metadata;
-        QString error;
-        const bool readable = file.isLocalFile() && movies->inspect(file.toLocalFile(), &metadata, &error)
-            && metadata.audioTracks > 0;
+    const auto deliver = [=](bool readable) {
         toMain(self, [=](EditorPlayback* playback) {
             if (!playback)
                 return;
@@ -481,7 +491,16 @@ void EditorPlayback::useMusicFile(const QUrl& file)
             settings.musicChoice = MusicChoice::custom;
             playback->m_document.setSettings(settings);
         });
-    });
+    };
+    m_workers.start(
+        "music inspect",
+        [=] {
+            MovieMetadata metadata;
+            QString error;
+            deliver(file.isLocalFile() && movies->inspect(file.toLocalFile(), &metadata, &error)
+                    && metadata.audioTracks > 0);
+        },
+        [=](const std::string&) { deliver(false); });
 }
 
 void EditorPlayback::stopMusicAudition()

@@ -1,5 +1,6 @@
 #include "editor/EditorWorkers.h"
 
+#include "platform/PoolTask.h"
 #include "rendering/ExportJob.h"
 
 #include <QThread>
@@ -62,21 +63,25 @@ WorkerGroup::~WorkerGroup()
     waitForDone();
 }
 
-void WorkerGroup::start(std::function<void()> task)
+void WorkerGroup::start(const char* name, std::function<void()> task, std::function<void(const std::string&)> failed)
 {
     {
         const std::lock_guard lock(m_state->mutex);
         ++m_state->running;
     }
-    editorWorkers().start([state = m_state, task = std::move(task)] {
-        // Counted down however the task ends.
-        const std::unique_ptr<State, void (*)(State*)> done(state.get(), [](State* s) {
-            const std::lock_guard lock(s->mutex);
-            --s->running;
-            s->idle.notify_all();
-        });
-        task();
+    // Counted down as the pool lets go of the task, once it has returned or its failure has been
+    // reported, so that an owner waiting here also waits for the report.
+    const std::shared_ptr<State> running(m_state.get(), [state = m_state](State* s) {
+        const std::lock_guard lock(s->mutex);
+        --s->running;
+        s->idle.notify_all();
     });
+    startPoolTask(
+        editorWorkers(), name, [running, task = std::move(task)] { task(); },
+        [running, failed = std::move(failed)](const std::string& reason) {
+            if (failed)
+                failed(reason);
+        });
 }
 
 void WorkerGroup::waitForDone()

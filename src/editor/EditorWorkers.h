@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace sablewick {
 
@@ -43,7 +44,9 @@ public:
     WorkerGroup(const WorkerGroup&) = delete;
     WorkerGroup& operator=(const WorkerGroup&) = delete;
 
-    void start(std::function<void()> task);
+    // Runs `task` under `name`; whatever it throws ends it there and goes to `failed` on the
+    // worker's thread (see startPoolTask), which reports it as the task's failure.
+    void start(const char* name, std::function<void()> task, std::function<void(const std::string&)> failed);
     void waitForDone();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorWorkers.h"
+#include "platform/PoolTask.h"
 #include "platform/ThreadPriority.h"
 #include "platform/WorkerThread.h"
 #include "rendering/ExportJob.h"
@@ -62,27 +63,36 @@ bool ExportRun::start(ExportRequest request, const QUrl& destination, std::funct
 
     const ExportRunner run = m_runner;
     QPointer<ExportRun> self(this);
-    editorWorkers().start([=] {
-        const auto progress = [self, job](double value) {
-            postToMain(self, [job, value](ExportRun* owner) {
-                if (owner && owner->m_job == job)
-                    owner->setProgress(value);
-            });
-        };
-        ExportOutcome outcome;
-        if (!destination.isLocalFile())
-            outcome = {ExportOutcome::Status::failed, QStringLiteral("Only files on this computer can be written.")};
-        else if (!run)
-            outcome = {ExportOutcome::Status::failed, description(EditorError::exportUnavailable)};
-        else
-            outcome = runInBackground([&] { return run(request, progress); });
+    const auto deliver = [=](const ExportOutcome& outcome) {
         postToMain(self, [=](ExportRun* owner) {
             if (owner)
                 owner->finish(job, destination, outcome);
             if (done)
                 done();
         });
-    });
+    };
+    startPoolTask(
+        editorWorkers(), "export run",
+        [=] {
+            const auto progress = [self, job](double value) {
+                postToMain(self, [job, value](ExportRun* owner) {
+                    if (owner && owner->m_job == job)
+                        owner->setProgress(value);
+                });
+            };
+            ExportOutcome outcome;
+            if (!destination.isLocalFile())
+                outcome = {ExportOutcome::Status::failed,
+                           QStringLiteral("Only files on this computer can be written.")};
+            else if (!run)
+                outcome = {ExportOutcome::Status::failed, description(EditorError::exportUnavailable)};
+            else
+                outcome = runInBackground([&] { return run(request, progress); });
+            deliver(outcome);
+        },
+        [=](const std::string& reason) {
+            deliver({ExportOutcome::Status::failed, QString::fromStdString(reason)});
+        });
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "editor/OrderedWrites.h"
 
 #include "editor/EditorWorkers.h"
+#include "platform/PoolTask.h"
+#include "platform/WorkerThread.h"
 
 #include <condition_variable>
 #include <deque>
@@ -13,12 +15,12 @@ namespace {
 
 std::optional<QString> run(const OrderedWrites::Write& write)
 {
-    // A write that throws past its own handling (out of memory) still ends as a failure, so that
-    // its outcome runs and the queue goes on.
+    // A write that throws past its own handling (out of memory, or anything else) still ends as a
+    // failure, so that its outcome runs and the queue goes on.
     try {
         return write();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QString::fromLocal8Bit(exceptionReason(std::current_exception(), "The file could not be written."));
     }
 }
 
@@ -111,7 +113,18 @@ void OrderedWrites::write(const QString& path, Write write, Outcome outcome)
     if (m_state->writing)
         return;  // the worker under way takes it in its turn
     m_state->writing = true;
-    editorWorkers().start([state = m_state] { state->drain(); });
+    startPoolTask(
+        editorWorkers(), "ordered writes", [state = m_state] { state->drain(); },
+        [state = m_state](const std::string&) {
+            // Whatever broke the drain outside a write, the queue is not left held: the
+            // next write takes up what waits.
+            {
+                std::lock_guard lock(state->mutex);
+                state->writing = false;
+            }
+            state->idle.notify_all();
+            postToMain([state] { state->deliver(); });
+        });
 }
 
 std::optional<QString> OrderedWrites::writeNow(const QString& path, const Write& write)

@@ -5,12 +5,14 @@
 #include "components/StudioMenuPicker.h"
 #include "components/StudioPaint.h"
 #include "components/StudioSwitch.h"
+#include "platform/MainThread.h"
 #include "recording/Recorder.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -207,8 +209,12 @@ void RecordingSetupSheet::followDevices(const DeviceWatcher& watch)
     if (!watch)
         return;
     // The report comes on the watch's thread; the reading is made on the sheet's.
-    m_deviceWatch = watch([this] {
-        QMetaObject::invokeMethod(&m_deviceRefresh, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    const QPointer<RecordingSetupSheet> self(this);
+    m_deviceWatch = watch([self] {
+        postToMain(self, [](RecordingSetupSheet* sheet) {
+            if (sheet)
+                sheet->m_deviceRefresh.start();
+        });
     });
 }
 

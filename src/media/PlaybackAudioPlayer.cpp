@@ -4,6 +4,7 @@
 #include "media/AudioOutput.h"
 #include "media/MediaError.h"
 #include "media/PlaybackError.h"
+#include "platform/PoolTask.h"
 
 #include <QThreadPool>
 
@@ -131,7 +132,8 @@ PlaybackAudioPlayer::~PlaybackAudioPlayer()
     // Handing hundreds of megabytes back to the system takes tens of milliseconds, which the
     // thread that owns the player (the window's) should not spend.
     if (m_source->samples.size() > largeSound)
-        QThreadPool::globalInstance()->start([source = std::move(m_source)] {});
+        startPoolTask(*QThreadPool::globalInstance(), nullptr,
+                      [source = std::move(m_source)]() mutable { source.reset(); }, {});
 }
 
 double PlaybackAudioPlayer::length() const

@@ -166,14 +166,17 @@ struct ScreenRecording::State {
     Guarded<Queue> queue;
     std::condition_variable queueChanged;
 
+    // Its own flag, not the grab worker's: the encoder may fail and end the grab before the grab
+    // thread starts, which starts a worker afresh.
     std::atomic<bool> stopGrabbing{false};
     std::atomic<bool> stopAsked{false};  // by finishMovie or stopCapture: the movie ends at stopClock
     std::atomic<double> stopClock{0};
-    std::atomic<bool> quit{false};
     std::atomic<std::int64_t> captured{0};
     std::atomic<std::int64_t> dropped{0};
     std::atomic<std::int64_t> missed{0};
-    // A wake of the grab thread ends its wait for its frame time at once.
+    // The conversion's and the encoder's stops are their workers' (asked together, under both
+    // locks, once the grab has ended): they end their work without finishing it. A wake of the
+    // grab thread ends its wait for its frame time at once.
     WorkerThread grabThread;
     WorkerThread convertThread;
     WorkerThread encodeThread;
@@ -313,13 +316,14 @@ struct ScreenRecording::State {
     {
         auto shared = grabs.lock();
         shared.wait(grabChanged, [&](const Grabs& g) {
-            return !g.freePictures.empty() || g.conversionFailure || quit.load() || (untilStop && stopGrabbing.load());
+            return !g.freePictures.empty() || g.conversionFailure || convertThread.stopRequested()
+                || (untilStop && stopGrabbing.load());
         });
         if (shared->conversionFailure) {
             stoppedReason = *shared->conversionFailure;
             return std::nullopt;
         }
-        if (quit.load() || (untilStop && stopGrabbing.load()))
+        if (convertThread.stopRequested() || (untilStop && stopGrabbing.load()))
             return std::nullopt;
         const int index = shared->freePictures.back();
         shared->freePictures.pop_back();
@@ -484,8 +488,8 @@ struct ScreenRecording::State {
             {
                 auto shared = grabs.lock();
                 shared.wait(grabChanged,
-                            [this](const Grabs& g) { return !g.grabbed.empty() || g.ended || quit.load(); });
-                if (quit.load() || shared->grabbed.empty())
+                            [this](const Grabs& g) { return !g.grabbed.empty() || g.ended || convertThread.stopRequested(); });
+                if (convertThread.stopRequested() || shared->grabbed.empty())
                     break;
                 item = shared->grabbed.front();
                 shared->grabbed.pop_front();
@@ -574,9 +578,9 @@ struct ScreenRecording::State {
             {
                 auto waiting = queue.lock();
                 waiting.wait(queueChanged, [this](const Queue& q) {
-                    return !q.frames.empty() || (q.finishing && q.convertingEnded) || quit.load();
+                    return !q.frames.empty() || (q.finishing && q.convertingEnded) || encodeThread.stopRequested();
                 });
-                if (quit.load())
+                if (encodeThread.stopRequested())
                     return;
                 if (waiting->frames.empty())
                     break;
@@ -648,7 +652,8 @@ struct ScreenRecording::State {
             // Set under both locks, so that no waiter is between its check and its sleep.
             [[maybe_unused]] const auto grabbing = grabs.lock();
             [[maybe_unused]] const auto waiting = queue.lock();
-            quit.store(true);
+            convertThread.requestStop();
+            encodeThread.requestStop();
         }
         grabChanged.notify_all();
         queueChanged.notify_all();

@@ -10,9 +10,11 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sablewick {
 
@@ -20,6 +22,15 @@ namespace {
 
 // A hung application must not keep the thread from the next question for long.
 constexpr int kBusTimeoutMilliseconds = 250;
+
+// How long the caret's end waits for its thread. The thread answers a stop within one bus call
+// while the buses are up; a call to a bus that has died (it goes with its X server) can block
+// for minutes inside the library, and then the thread is let go rather than waited for.
+constexpr std::chrono::seconds kStopBound{2};
+
+// Caret threads that have not ended: one at most, but for one let go while stuck on a dead bus,
+// which a new caret must not race over the library's state.
+std::atomic<int> runningThreads{0};
 
 // The accessibility library takes a session bus it cannot reach for a broken program and aborts
 // the process, so a stale or mistyped address in the environment would end the recording that
@@ -41,7 +52,7 @@ bool sessionBusAnswers()
 
 }  // namespace
 
-struct AtspiCaret::State {
+struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
     struct Shared {
         bool following = false;
         bool ended = false;       // the thread gave up or was stopped
@@ -52,20 +63,20 @@ struct AtspiCaret::State {
     Guarded<Shared> shared;
     std::condition_variable changed;
 
+    // Made before the thread starts and kept until the last holder lets go: a stop's wake and a
+    // question posted late land in a context that exists, even when nothing iterates it any more.
+    GMainContext* const context = g_main_context_new();
+
     // Thread-only from here on.
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
     AtspiAccessible* focused = nullptr;
+    DBusConnection* bus = nullptr;  // the accessibility bus, while followed
     WorkerThread thread;
 
-    // The context and loop stay until the last holder lets go: a question posted late lands in
-    // a context that exists, even when nothing iterates it any more.
     ~State()
     {
-        if (loop)
-            g_main_loop_unref(loop);
-        if (context)
-            g_main_context_unref(context);
+        if (bus)
+            dbus_connection_unref(bus);
+        g_main_context_unref(context);
     }
 
     void setFocused(AtspiAccessible* object)
@@ -140,6 +151,7 @@ struct AtspiCaret::State {
     // The caret is a nicety: a thread that fails ends it, and typing is placed at the pointer.
     void run()
     {
+        ++runningThreads;
         try {
             follow();
         } catch (...) {
@@ -150,44 +162,84 @@ struct AtspiCaret::State {
             s->ended = true;
         }
         changed.notify_all();
+        --runningThreads;
     }
 
     void follow()
     {
-        context = g_main_context_new();
+        // Held for the thread's life: a question posted to the context runs here, never on the
+        // thread that asks, which GLib would otherwise let take a context nobody iterates.
+        g_main_context_acquire(context);
         g_main_context_push_thread_default(context);
         atspi_set_timeout(kBusTimeoutMilliseconds, kBusTimeoutMilliseconds * 4);
-        bool ok = sessionBusAnswers() && atspi_init() >= 0;
+        bool registered = false;
+        bool ok = !thread.stopRequested() && sessionBusAnswers() && atspi_init() >= 0;
         // After the start: the library's start attaches the bus to the process's default context,
         // which the application's main thread runs, so the bus would be read there, racing this
         // thread over the library's state, and not at all while that thread is busy.
         if (ok)
             atspi_set_main_context(context);
         if (ok) {
-            for (const char* type : {"object:state-changed:focused", "object:text-caret-moved"})
+            if (DBusConnection* connection = atspi_get_a11y_bus())
+                bus = dbus_connection_ref(connection);
+            for (const char* type : kEvents) {
                 ok = ok && atspi_event_listener_register_from_callback(&State::onEvent, this, nullptr, type, nullptr);
+                registered |= ok;
+            }
         }
-        loop = g_main_loop_new(context, FALSE);
         {
             auto s = shared.lock();
             s->following = ok && !s->ended;
+            ok = s->following;
         }
         changed.notify_all();
-        if (ok)
-            g_main_loop_run(loop);
-        for (const char* type : {"object:state-changed:focused", "object:text-caret-moved"})
-            atspi_event_listener_deregister_from_callback(&State::onEvent, this, type, nullptr);
+        // A stop sets the worker's flag and wakes the context: checked before each wait, so a
+        // stop that comes before the first is not lost.
+        while (ok && !thread.stopRequested())
+            g_main_context_iteration(context, TRUE);
+        // No question is posted once the context is about to be let go.
+        shared.lock()->following = false;
+        if (!registered) {
+        } else if (busAnswers()) {
+            for (const char* type : kEvents)
+                atspi_event_listener_deregister_from_callback(&State::onEvent, this, type, nullptr);
+        } else {
+            // The library would reconnect to deregister, and block on the dead bus again and
+            // again; its listeners still name this state, which therefore stays for good.
+            keepForGood();
+        }
         setFocused(nullptr);
         g_main_context_pop_thread_default(context);
+        g_main_context_release(context);
     }
+
+    // Whether the accessibility bus is still there, asked of the connection alone (the library's
+    // own look at it starts a new one when it has gone). Reading what is waiting on its socket
+    // lets it notice a peer that hung up.
+    bool busAnswers() const
+    {
+        if (!bus)
+            return false;
+        dbus_connection_read_write(bus, 0);
+        return dbus_connection_get_is_connected(bus);
+    }
+
+    void keepForGood()
+    {
+        static auto* kept = new Guarded<std::vector<std::shared_ptr<State>>>;  // never freed
+        kept->lock()->push_back(shared_from_this());
+    }
+
+    static constexpr const char* kEvents[] = {"object:state-changed:focused", "object:text-caret-moved"};
 };
 
 AtspiCaret::AtspiCaret()
     : m_state(std::make_shared<State>())
 {
-    // Without a session bus the library would try to start one of its own.
+    // Without a session bus the library would try to start one of its own; and a caret thread let
+    // go on a dead bus may still be inside the library.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus || !*bus) {
+    if (!bus || !*bus || runningThreads.load() > 0) {
         m_state->shared.lock()->ended = true;
         return;
     }
@@ -199,16 +251,14 @@ AtspiCaret::~AtspiCaret()
     State& s = *m_state;
     {
         auto shared = s.shared.lock();
-        // The loop exists once the thread has said whether it follows the bus.
-        shared.wait(s.changed, [](const State::Shared& t) { return t.following || t.ended; });
         shared->ended = true;
     }
+    s.changed.notify_all();
     if (s.thread.started()) {
-        g_main_context_invoke(s.context, [](gpointer data) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(data));
-            return G_SOURCE_REMOVE;
-        }, s.loop);
-        s.thread.join();
+        s.thread.requestStop();
+        g_main_context_wakeup(s.context);
+        // The thread holds the state: let go, it still has all it uses until it ends.
+        s.thread.stopWithin(kStopBound);
     }
 }
 

@@ -12,6 +12,7 @@ struct WorkerThread::Control {
     struct Shared {
         bool stop = false;
         bool woken = false;
+        bool ended = false;  // the body and what it held are gone; only the thread's exit is left
         std::optional<std::string> failure;
         std::thread::id id;  // of the last thread started, kept past its join
     };
@@ -29,10 +30,14 @@ WorkerThread::~WorkerThread() { stop(); }
 void WorkerThread::start(const char* name, std::function<void()> body, Failed failed, std::string otherwise)
 {
     join();
+    // A thread let go keeps the flags it had.
+    if (std::exchange(m_letGo, false))
+        m_control = std::make_shared<Control>();
     {
         auto shared = m_control->shared.lock();
         shared->stop = false;
         shared->woken = false;
+        shared->ended = false;
         shared->failure.reset();
         shared->id = {};
     }
@@ -53,6 +58,8 @@ void WorkerThread::start(const char* name, std::function<void()> body, Failed fa
         // What the body holds may own this worker: it goes here, not with the worker.
         body = nullptr;
         failed = nullptr;
+        control->shared.lock()->ended = true;
+        control->changed.notify_all();
     });
 }
 
@@ -84,6 +91,27 @@ void WorkerThread::stop()
 {
     requestStop();
     join();
+}
+
+bool WorkerThread::stopWithin(std::chrono::milliseconds bound)
+{
+    requestStop();
+    if (!m_thread.joinable())
+        return true;
+    bool ended = true;
+    if (!runsHere()) {
+        auto shared = m_control->shared.lock();
+        ended = shared.waitUntil(m_control->changed, Clock::now() + bound,
+                                 [](const Control::Shared& s) { return s.ended; });
+    }
+    if (!ended) {
+        // Its flags stay as they are: the body, which may still look at them, sees the stop.
+        m_thread.detach();
+        m_letGo = true;
+        return false;
+    }
+    join();
+    return true;
 }
 
 void WorkerThread::detach()

@@ -55,7 +55,10 @@ bool runCatchingAll(Body&& body, const char* otherwise, const std::function<void
 // A wake is kept until the body's next wait, so one that comes between the body's look at its work
 // and its wait is not lost. Declare the worker after the members its body uses: it goes first.
 //
-// Threading: start, stop, join and detach on the owner's thread; wake and requestStop on any;
+// A body that waits on a peer it cannot wake (a library call over a bus) is stopped with
+// stopWithin() instead: its owner is not held up for ever by a peer that has died.
+//
+// Threading: start, stop, stopWithin, join and detach on the owner's thread; wake and requestStop on any;
 // wait, waitUntil and stopRequested on the worker's.
 class WorkerThread {
 public:
@@ -87,6 +90,12 @@ public:
     void join();
     // requestStop() and join().
     void stop();
+    // requestStop(), and a join for at most `bound`: a body that has not ended by then (one stuck
+    // in a call to a peer that has died) is let go, and false returned. It still sees the stop
+    // through this worker, so the worker must live while the body runs (the body holds its
+    // owner), and is started again only once that body no longer uses it. The body keeps what it
+    // holds until it ends.
+    bool stopWithin(std::chrono::milliseconds bound);
     // Lets the thread run on by itself: its body must keep alive whatever it uses and no longer
     // use this worker. The process waits for it at exit only where its body arranges that.
     void detach();
@@ -109,6 +118,7 @@ private:
     struct Control;
     std::shared_ptr<Control> m_control;  // shared with the thread, which may outlive a detached worker
     std::thread m_thread;
+    bool m_letGo = false;  // the last thread was let go by stopWithin()
 };
 
 }  // namespace sablewick

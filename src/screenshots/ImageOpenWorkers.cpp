@@ -1,5 +1,6 @@
 #include "screenshots/ImageOpenWorkers.h"
 
+#include "platform/PoolTask.h"
 #include "rendering/ExportJob.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void stop()
 
 }  // namespace
 
-void start(std::shared_ptr<ExportJob> job, std::function<void()> task)
+void start(std::shared_ptr<ExportJob> job, std::function<void()> task, std::function<void(const std::string&)> failed)
 {
     Workers& state = workers();
     if (!state.pool) {
@@ -51,7 +52,7 @@ void start(std::shared_ptr<ExportJob> job, std::function<void()> task)
     }
     std::erase_if(state.jobs, [](const std::weak_ptr<ExportJob>& known) { return known.expired(); });
     state.jobs.push_back(job);
-    state.pool->start(std::move(task));
+    startPoolTask(*state.pool, "image worker", std::move(task), std::move(failed));
 }
 
 bool waitForDone(int milliseconds)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace sablewick {
 
@@ -19,7 +20,9 @@ class ExportJob;
 namespace ImageOpenWorkers {
 
 // Runs `task` on a worker; `job` is the task's cancel, which the application's end cancels too.
-void start(std::shared_ptr<ExportJob> job, std::function<void()> task);
+// Whatever the task throws ends it there and goes to `failed`, on the worker (see startPoolTask).
+void start(std::shared_ptr<ExportJob> job, std::function<void()> task,
+           std::function<void(const std::string& reason)> failed);
 
 // Waits until no task runs, at most `milliseconds` (negative: without end). Whether none runs.
 bool waitForDone(int milliseconds);

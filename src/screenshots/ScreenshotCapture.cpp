@@ -7,7 +7,7 @@
 #include "platform/WaylandOutputs.h"
 #include "platform/StandardFolders.h"
 #include "platform/TaskScheduler.h"
-#include "platform/ThreadName.h"
+#include "platform/PoolTask.h"
 #include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotRenderer.h"
 
@@ -218,8 +218,8 @@ void ScreenshotCapture::hideWindows()
 void ScreenshotCapture::captureDisplay()
 {
     const quint64 generation = m_generation;
-    m_workers.start([this, generation, grabber = m_services.grabber, options = m_options, path = m_path] {
-        nameCurrentThread("capture worker");
+    // The task reports its own failures; only a result that cannot be posted reaches the top.
+    auto task = [this, generation, grabber = m_services.grabber, options = m_options, path = m_path] {
         std::optional<QString> failure;
         try {
             const DisplayLayout layout = grabber->displays();
@@ -241,7 +241,8 @@ void ScreenshotCapture::captureDisplay()
             failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
-    });
+    };
+    startPoolTask(m_workers, "capture worker", std::move(task), {});
 }
 
 void ScreenshotCapture::capturePortal()
@@ -268,8 +269,8 @@ void ScreenshotCapture::capturePortal()
 void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
 {
     const bool wholeDesktop = m_options.mode == ScreenshotCaptureMode::display;
-    m_workers.start([this, generation, file, wholeDesktop, displayID = m_options.displayID, path = m_path] {
-        nameCurrentThread("capture worker");
+    // The task reports its own failures; only a result that cannot be posted reaches the top.
+    auto task = [this, generation, file, wholeDesktop, displayID = m_options.displayID, path = m_path] {
         std::optional<QString> failure;
         try {
             QImage image;
@@ -284,7 +285,8 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
             failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
-    });
+    };
+    startPoolTask(m_workers, "capture worker", std::move(task), {});
 }
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)

@@ -5,7 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/StandardFolders.h"
 #include "platform/TaskScheduler.h"
-#include "platform/ThreadName.h"
+#include "platform/PoolTask.h"
 #include "rendering/Compositor.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
@@ -272,8 +272,8 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
     const quint64 generation = ++m_openGeneration;
     // Reading and decoding a large or hostile file takes long: never on the thread of the windows.
     // The model may go meanwhile, which the pointer, taken here, tells the worker.
-    ImageOpenWorkers::start(job, [self = QPointer<ScreenshotModel>(this), job, generation, url, isProject] {
-        nameCurrentThread("image worker");
+    const QPointer<ScreenshotModel> self(this);
+    auto open = [self, job, generation, url, isProject] {
         Opened opened{.url = url, .isProject = isProject};
         std::optional<QString> failure;
         try {
@@ -296,7 +296,15 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
         postToMain(self, [self, generation, opened = std::move(opened), failure = std::move(failure)] {
             self->finishOpening(generation, opened, failure);
         });
-    });
+    };
+    const auto failed = [self, generation, url, isProject](const std::string& reason) {
+        postToMain(self,
+                   [self, generation, opened = Opened{.url = url, .isProject = isProject},
+                    failure = std::optional<QString>(QString::fromStdString(reason))] {
+                       self->finishOpening(generation, opened, failure);
+                   });
+    };
+    ImageOpenWorkers::start(job, std::move(open), failed);
     if (superseded)
         superseded(false);
     return true;
@@ -503,9 +511,9 @@ void ScreenshotModel::runPreview()
     if (m_draft)
         marks.push_back(*m_draft);  // drawn last, on top
     const QSize size = previewSize(sourceSize(), m_settings, m_previewBounds);
-    m_workers.start([this, revision, url = m_sourceURL, source = m_source, settings = m_settings,
-                     marks = std::move(marks), size, canvas = m_previewCanvas] {
-        nameCurrentThread("image worker");
+    // The task reports its own failures; only a result that cannot be posted reaches the top.
+    auto task = [this, revision, url = m_sourceURL, source = m_source, settings = m_settings,
+                       marks = std::move(marks), size, canvas = m_previewCanvas] {
         QImage image;
         try {
             image = ScreenshotRenderer::render(source, settings, marks, size, nullptr, canvas.get());
@@ -513,7 +521,8 @@ void ScreenshotModel::runPreview()
             // A failed preview leaves the previous one in place.
         }
         postToMain(this, [this, revision, url, image] { previewRendered(revision, url, image); });
-    });
+    };
+    startPoolTask(m_workers, "image worker", std::move(task), {});
 }
 
 void ScreenshotModel::previewRendered(quint64 revision, std::optional<QUrl> url, QImage image)
@@ -588,9 +597,9 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
     m_job = job;
     setExporting(true);
     setNotice(std::nullopt);
-    m_workers.start([this, job, target, copy, format, quality, size, source = m_source, settings = m_settings,
-                     marks = m_annotations] {
-        nameCurrentThread("image worker");
+    // The task reports its own failures; only a result that cannot be posted reaches the top.
+    auto task = [this, job, target, copy, format, quality, size, source = m_source, settings = m_settings,
+                       marks = m_annotations] {
         QByteArray bytes;
         std::optional<QString> error;
         try {
@@ -604,7 +613,8 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
             error = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
         }
         postToMain(this, [this, job, target, copy, bytes, error] { finishExport(job, target, copy, bytes, error); });
-    });
+    };
+    startPoolTask(m_workers, "image worker", std::move(task), {});
 }
 
 void ScreenshotModel::finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy,

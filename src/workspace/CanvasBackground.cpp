@@ -1,6 +1,7 @@
 #include "workspace/CanvasBackground.h"
 
 #include "platform/MainThread.h"
+#include "platform/PoolTask.h"
 #include "rendering/Background.h"
 
 #include <QPainter>
@@ -73,19 +74,28 @@ void CanvasBackground::render()
     ++m_started;
     const EditSettings settings = m_settings;
     QPointer<CanvasBackground> self(this);
-    QThreadPool::globalInstance()->start([self, key, settings] {
-        const QImage picture = Compositor::loadBackgroundPicture(settings);
-        QImage image = Compositor::makeBackground(QSize(key->width, key->height), settings, picture, key->transparent);
-        postToMain(self, [key, image = std::move(image)](CanvasBackground* owner) mutable {
+    const auto deliver = [self, key](QImage image, std::optional<QString> failure) {
+        postToMain(self, [key, image = std::move(image), failure](CanvasBackground* owner) mutable {
             // Superseded renderings are dropped whatever order they finish in; a failed one
             // leaves the last picture.
-            if (!owner || owner->m_key != key || image.isNull())
+            if (!owner || owner->m_key != key)
+                return;
+            owner->m_failure = failure;
+            if (image.isNull())
                 return;
             owner->m_preview = std::move(image);
             owner->update();
             emit owner->previewChanged();
         });
-    });
+    };
+    startPoolTask(
+        *QThreadPool::globalInstance(), "canvas backdrop",
+        [key, settings, deliver] {
+            const QImage picture = Compositor::loadBackgroundPicture(settings);
+            deliver(Compositor::makeBackground(QSize(key->width, key->height), settings, picture, key->transparent),
+                    std::nullopt);
+        },
+        [deliver](const std::string& reason) { deliver({}, QString::fromStdString(reason)); });
 }
 
 void CanvasBackground::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -49,6 +50,8 @@ public:
     const QImage& preview() const { return m_preview; }
     // How many renderings were started (each key renders once).
     int renderingsStarted() const { return m_started; }
+    // Why the rendering of the newest key failed, once it has; the last picture stays meanwhile.
+    const std::optional<QString>& renderingFailure() const { return m_failure; }
 
 signals:
     void previewChanged();
@@ -65,6 +68,7 @@ private:
     std::shared_ptr<const BackgroundPreviewKey> m_key;  // the newest key asked for
     QImage m_preview;
     int m_started = 0;
+    std::optional<QString> m_failure;
 };
 
 }  // namespace sablewick

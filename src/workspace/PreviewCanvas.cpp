@@ -4,6 +4,7 @@
 #include "editor/EditorPlayback.h"
 #include "media/PlaybackInterfaces.h"
 #include "platform/MainThread.h"
+#include "platform/PoolTask.h"
 #include "rendering/Background.h"
 #include "rendering/Compositor.h"
 #include "rendering/FrameComposer.h"
@@ -166,31 +167,52 @@ void PreviewCanvas::build()
         && m_composerInputs->scene.settings == inputs->scene.settings)
         base = m_composer;
     QPointer<PreviewCanvas> self(this);
-    QThreadPool::globalInstance()->start([self, inputs, base, source, movie, time, generation] {
-        std::shared_ptr<const FrameComposer> composer;
-        if (base) {
-            composer = std::make_shared<const FrameComposer>(*base, inputs->scene);
-        } else {
-            const QImage picture = Compositor::loadBackgroundPicture(inputs->scene.settings);
-            composer = std::make_shared<const FrameComposer>(inputs->scene, inputs->size, picture, false);
-        }
-        // Composing once here builds the card geometry for this movie size off the main thread.
-        QImage first;
-        composer->compose(source, movie, time, first);
-        postToMain(self, [inputs, composer, first = std::move(first), source, movie, time, generation](
-                             PreviewCanvas* owner) mutable {
-            if (!owner)
-                return;
-            owner->arrived(inputs, std::move(composer), std::move(first), source, layoutSize(source, movie), time,
-                           generation);
+    startPoolTask(
+        *QThreadPool::globalInstance(), "preview compose",
+        [self, inputs, base, source, movie, time, generation] {
+            std::shared_ptr<const FrameComposer> composer;
+            if (base) {
+                composer = std::make_shared<const FrameComposer>(*base, inputs->scene);
+            } else {
+                const QImage picture = Compositor::loadBackgroundPicture(inputs->scene.settings);
+                composer = std::make_shared<const FrameComposer>(inputs->scene, inputs->size, picture, false);
+            }
+            // Composing once here builds the card geometry for this movie size off the main thread.
+            QImage first;
+            composer->compose(source, movie, time, first);
+            postToMain(self,
+                       [inputs, composer, first = std::move(first), source, movie, time,
+                        generation](PreviewCanvas* owner) mutable {
+                           if (!owner)
+                               return;
+                           owner->arrived(inputs, std::move(composer), std::move(first), source,
+                                          layoutSize(source, movie), time, generation);
+                       });
+        },
+        [self, inputs](const std::string& reason) {
+            postToMain(self, [inputs, reason](PreviewCanvas* owner) {
+                if (owner)
+                    owner->buildFailed(inputs, QString::fromStdString(reason));
+            });
         });
-    });
+}
+
+// The last composer keeps drawing; the inputs that failed are not asked for again until they
+// change, and newer ones are made next.
+void PreviewCanvas::buildFailed(const std::shared_ptr<const Inputs>& inputs, const QString& reason)
+{
+    m_building = false;
+    m_buildFailure = reason;
+    if (m_requested && *m_requested == *inputs)
+        m_requested.reset();
+    build();
 }
 
 void PreviewCanvas::arrived(const std::shared_ptr<const Inputs>& inputs, std::shared_ptr<const FrameComposer> composer,
                             QImage first, const QImage& source, QSize laidOutFor, double time, quint64 generation)
 {
     m_building = false;
+    m_buildFailure.reset();
     const bool stale = m_requested
         && !sameBackground(inputs->scene.settings, inputs->size, m_requested->scene.settings, m_requested->size);
     if (!stale && generation > m_installedGeneration) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sablewick {
@@ -44,6 +45,8 @@ public:
     bool isTicking() const { return m_tick.isActive(); }
     // Whether the frame on screen is the player's current picture composed for the current edit.
     bool isCurrent() const;
+    // Why the newest composer could not be made, until one is.
+    const std::optional<QString>& buildFailure() const { return m_buildFailure; }
 
 signals:
     void frameComposed();
@@ -66,6 +69,7 @@ private:
     void build();
     void arrived(const std::shared_ptr<const Inputs>& inputs, std::shared_ptr<const FrameComposer> composer,
                  QImage first, const QImage& source, QSize laidOutFor, double time, quint64 generation);
+    void buildFailed(const std::shared_ptr<const Inputs>& inputs, const QString& reason);
     void scheduleCompose();
     void compose();
     void playingChanged();
@@ -88,6 +92,7 @@ private:
     QSize m_requestedDetail;
     QSize m_requestedFor;  // the movie size m_requestedDetail was worked out for
     double m_composedTime = -1;
+    std::optional<QString> m_buildFailure;
 };
 
 }  // namespace sablewick

@@ -3,6 +3,7 @@
 #include "components/StudioIcons.h"
 #include "components/StudioLabel.h"
 #include "editor/EditorWorkers.h"
+#include "platform/PoolTask.h"
 #include "platform/RegularFile.h"
 #include "workspace/CanvasBackground.h"
 
@@ -62,8 +63,9 @@ QImage ArtworkThumbnails::image(const QUrl& file)
     m_running.insert(file);
     ++m_started;
     const QPointer<ArtworkThumbnails> self(this);
-    editorWorkers().start([self, file] {
-        QImage decoded = decode(file.toLocalFile());
+    // A failed decode is a failed thumbnail: the file is marked done without a picture, so that
+    // the view stops waiting for it.
+    const auto deliver = [self, file](QImage decoded) {
         postToMain(self, [file, decoded = std::move(decoded)](ArtworkThumbnails* cache) mutable {
             if (!cache)
                 return;
@@ -72,7 +74,10 @@ QImage ArtworkThumbnails::image(const QUrl& file)
                 cache->m_images.insert(file, new QImage(std::move(decoded)));
             emit cache->finished(file);
         });
-    });
+    };
+    startPoolTask(
+        editorWorkers(), "artwork thumb", [file, deliver] { deliver(decode(file.toLocalFile())); },
+        [deliver](const std::string&) { deliver({}); });
     return {};
 }
 

@@ -1,6 +1,8 @@
 // The folders' layering, read from the sources' own #include lines: a folder includes only
 // folders before it in the build order, never a folder that stands beside it, and nothing below
 // the kit includes a widget header.
+#include "app/PlantedTree.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -215,28 +217,19 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
     };
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    for (const Case& c : cases) {
-        const QString path = root.filePath(QString::fromLatin1(c.file));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-    }
-
+    test::plantTree(root.path(), cases);
     const std::vector<Violation> violations = checkLayering(root.path(), layering);
-    for (const Case& c : cases) {
-        std::vector<QString> found;
-        for (const Violation& v : violations) {
-            if (v.file == QLatin1String(c.file))
-                found.push_back(v.include);
-        }
-        if (!c.wrongInclude) {
-            EXPECT_TRUE(found.empty()) << c.file << "\n" << describe(violations);
-        } else {
-            ASSERT_EQ(found.size(), 1u) << c.file << "\n" << describe(violations);
-            EXPECT_EQ(found.front(), QString::fromLatin1(c.wrongInclude)) << c.file;
-        }
-    }
+    test::expectPlanted(
+        cases, &Case::wrongInclude,
+        [&](const QString& file) {
+            std::vector<QString> found;
+            for (const Violation& v : violations) {
+                if (v.file == file)
+                    found.push_back(v.include);
+            }
+            return found;
+        },
+        describe(violations));
 }
 
 }  // namespace

@@ -31,14 +31,6 @@
 #include <mutex>
 #include <vector>
 
-namespace sablewick {
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-}  // namespace sablewick
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace sablewick::test {
 
 // What a fake player's preparer was asked, from whichever thread it ran on. A test may hold the

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace sablewick {
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

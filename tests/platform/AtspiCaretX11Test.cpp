@@ -3,10 +3,13 @@
 #include "platform/AtspiCaret.h"
 
 #include "support/EndsWithTest.h"
+#include "support/HangGuard.h"
+#include "support/PrivateXServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <signal.h>
 
 namespace sablewick {
 namespace {
@@ -158,6 +163,33 @@ TEST_F(AtspiCaretX11Test, AnswersNothingWhenTheNamedBusIsNotThere)
         EXPECT_FALSE(caret.waitUntilFollowing(5000ms));
         EXPECT_FALSE(caret.locate(10ms));
     }
+}
+
+// The accessibility bus of a session goes with its X server, and the library's calls to it then
+// block, each for as long as the session bus lets an activation take, over and over. The caret's
+// end does not wait on that dead peer: the recording that owns it finishes at once.
+TEST(AtspiCaretLostDisplayTest, EndsPromptlyOnceItsXServerHasGone)
+{
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    test::ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    const test::PrivateSessionBus bus;  // the services it starts belong to the private display
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address.toStdString());
+
+    auto caret = std::make_unique<AtspiCaret>();
+    ASSERT_TRUE(caret->waitUntilFollowing(15s)) << "no accessibility bus on the private session";
+    server.kill();
+    // The session bus stops answering as well: the library's way back to an accessibility bus
+    // goes through it, and now waits as long as D-Bus lets a call wait.
+    ASSERT_EQ(::kill(static_cast<pid_t>(bus.processId()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(static_cast<pid_t>(bus.processId()), SIGCONT); });
+    const test::HangGuard guard(20, "the caret's end after its X server went away");
+    caret.reset();
+    // The caret gives no answer any more, and a new one starts and ends the same way.
+    AtspiCaret next;
+    EXPECT_FALSE(next.locate(10ms));
 }
 
 }  // namespace

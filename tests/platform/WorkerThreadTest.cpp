@@ -1,5 +1,7 @@
 #include "platform/WorkerThread.h"
 
+#include "support/HangGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -201,6 +203,52 @@ TEST(WorkerThreadTest, ADetachedBodyRunsOnAndAFreshStartIsItsOwn)
     }  // the worker goes without waiting for its body
     release.release();
     ended.await();
+}
+
+// A body stuck in a call that no stop or wake reaches (a library waiting on a peer that died) is
+// let go once the bound passes: its owner goes, and the body keeps what it holds until it ends.
+TEST(WorkerThreadTest, ABodyThatIgnoresTheStopIsLetGoAfterTheBound)
+{
+    const test::HangGuard guard(60, "an owner whose worker ignores its stop");
+    struct Held {
+        Gate release;
+        Gate ended;
+    };
+    auto held = std::make_shared<Held>();
+    bool stopped = true;
+    struct Owner {
+        WorkerThread worker;
+        bool* stopped = nullptr;
+        ~Owner() { *stopped = worker.stopWithin(50ms); }
+    };
+    auto owner = std::make_unique<Owner>();
+    owner->stopped = &stopped;
+    Gate running;
+    owner->worker.start("stuck probe", [&running, held] {
+        running.release();
+        held->release.await();  // deaf to the stop
+        held->ended.release();
+    });
+    running.await();
+    owner.reset();  // returns although the body runs on
+    EXPECT_FALSE(stopped);
+    held->release.release();
+    held->ended.await();
+}
+
+TEST(WorkerThreadTest, ABoundedStopJoinsABodyThatEnds)
+{
+    WorkerThread worker;
+    std::atomic<bool> ended{false};
+    worker.start("bounded probe", [&] {
+        while (worker.wait()) {
+        }
+        ended = true;
+    });
+    EXPECT_TRUE(worker.stopWithin(std::chrono::minutes(5)));
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(worker.started());
+    EXPECT_TRUE(worker.stopWithin(0ms));  // nothing runs
 }
 
 TEST(WorkerThreadTest, TheDestructorStopsAndJoins)

@@ -8,8 +8,6 @@
 
 #include <limits>
 
-#include "preferences/QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 namespace sablewick {

@@ -1,7 +1,5 @@
 #include "preferences/StudioAccent.h"
 
-#include "preferences/QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>

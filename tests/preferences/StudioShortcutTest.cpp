@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-#include "preferences/QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 namespace sablewick {

@@ -2,7 +2,6 @@
 
 #include "platform/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
-#include "preferences/QtPrinting.h"
 
 #include <QDBusVariant>
 

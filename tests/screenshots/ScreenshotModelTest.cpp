@@ -1,6 +1,7 @@
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
+#include "platform/PoolTask.h"
 #include "screenshots/ImageOpenWorkers.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
@@ -270,6 +271,19 @@ TEST_F(ScreenshotModelTest, OpeningAnImageStartsAnUnsavedEditWithItsBackup)
     EXPECT_FALSE(openImage(model, QUrl::fromLocalFile(text.fileName())));
     EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: This file is not a readable image."));
     EXPECT_EQ(model.sourceURL(), imageURL());
+}
+
+// An open whose worker throws is a failed open, told like any other, and the next one works.
+TEST_F(ScreenshotModelTest, AnOpenThatThrowsIsAFailedOpen)
+{
+    struct NotAnError {};
+    ScreenshotModel model(m_services);
+    failNextPoolTask("image worker", [] { throw NotAnError{}; });
+    EXPECT_FALSE(openImage(model, imageURL()));
+    EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: The task stopped unexpectedly."));
+    EXPECT_FALSE(model.sourceURL());
+    ASSERT_TRUE(openImage(model, imageURL()));
+    EXPECT_EQ(model.sourceSize(), QSize(400, 300));
 }
 
 TEST_F(ScreenshotModelTest, ChangesCoalesceIntoUndoSteps)

@@ -63,6 +63,9 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
+    // The daemon's process, for a test that stops it answering (SIGSTOP) and lets it go on.
+    qint64 processId() const { return m_daemon.processId(); }
+
     QString address;  // empty when the daemon did not start
 
 private:

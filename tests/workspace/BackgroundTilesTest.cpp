@@ -5,6 +5,7 @@
 
 #include "components/StudioSelectionBadge.h"
 #include "document/ResourceLookup.h"
+#include "platform/PoolTask.h"
 #include "workspace/CanvasBackground.h"
 #include "workspace/StudioArtworkThumbnail.h"
 #include "workspace/StudioBackgroundTile.h"
@@ -167,6 +168,17 @@ TEST_F(ArtworkThumbnailsTest, AFileThatDoesNotDecodeIsTriedAgain)
     // Once the file is there, it shows.
     write(QStringLiteral("gone.png"), {300, 300});
     EXPECT_EQ(ask(missing).size(), QSize(240, 240));
+}
+
+// A decode that throws is a failed thumbnail: its end is told like any other, and the next
+// request tries the file again.
+TEST_F(ArtworkThumbnailsTest, ADecodeThatThrowsIsAFailedThumbnail)
+{
+    struct NotAnError {};
+    const QUrl picture = write(QStringLiteral("thrown.png"), {300, 300});
+    failNextPoolTask("artwork thumb", [] { throw NotAnError{}; });
+    EXPECT_TRUE(ask(picture).isNull());
+    EXPECT_EQ(ask(picture).size(), QSize(240, 240));
 }
 
 TEST_F(ArtworkThumbnailsTest, AThumbnailShowsThePictureOnceItIsThereAndASymbolUntilThen)

@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "platform/PoolTask.h"
 #include "workspace/CanvasBackground.h"
 
 #include <QPainter>
@@ -21,11 +22,17 @@ TEST(CanvasBackground, RendersAtMost960PixelsAndTwoAPoint)
         EXPECT_EQ(CanvasBackground::renderSize(c.points), c.pixels) << c.points.width() << " x " << c.points.height();
 }
 
-TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
+EditSettings redBackground()
 {
     EditSettings settings;
     settings.backgroundKind = BackgroundKind::solid;
     settings.solidColor = 0xFF0000;
+    return settings;
+}
+
+TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
+{
+    EditSettings settings = redBackground();
     CanvasBackground view(settings);
     view.resize(100, 50);
     view.show();
@@ -49,6 +56,30 @@ TEST(CanvasBackground, RendersOnlyForItsKeyAndShowsTheNewest)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.preview().pixelColor(10, 10), QColor(0, 0, 255));
+}
+
+// A rendering that throws is the rendering's failure: the last picture stays, and the next
+// setting renders as before.
+TEST(CanvasBackground, ARenderingThatThrowsKeepsTheLastPicture)
+{
+    struct NotAnError {};
+    EditSettings settings = redBackground();
+    CanvasBackground view(settings);
+    view.resize(100, 50);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.preview().pixelColor(10, 10) == QColor(255, 0, 0); }));
+
+    failNextPoolTask("canvas backdrop", [] { throw NotAnError{}; });
+    settings.solidColor = 0x00FF00;
+    view.setSettings(settings);
+    ASSERT_TRUE(waitUntil([&] { return view.renderingFailure().has_value(); }));
+    EXPECT_EQ(view.renderingFailure(), QStringLiteral("The task stopped unexpectedly."));
+    EXPECT_EQ(view.preview().pixelColor(10, 10), QColor(255, 0, 0));
+
+    settings.solidColor = 0x0000FF;
+    view.setSettings(settings);
+    ASSERT_TRUE(waitUntil([&] { return view.preview().pixelColor(10, 10) == QColor(0, 0, 255); }));
+    EXPECT_FALSE(view.renderingFailure().has_value());
 }
 
 TEST(CanvasBackground, TransparencyGridHasALightTopLeftSquare)

@@ -26,6 +26,7 @@
 #include "document/Project.h"
 #include "document/ResourceLookup.h"
 #include "workspace/AudioTab.h"
+#include "platform/PoolTask.h"
 #include "workspace/EditorTimeline.h"
 #include "workspace/FocusTab.h"
 #include "workspace/ZoomSegmentOptions.h"
@@ -105,6 +106,17 @@ protected:
             }
         ADD_FAILURE() << "no entry " << entry.toStdString();
     }
+    // A preview filling a 640 x 360 window, shown.
+    PreviewCanvas* showPreview(QWidget& window)
+    {
+        auto* preview = new PreviewCanvas(editor().document(), editor().playback(), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(preview);
+        window.resize(640, 360);
+        window.show();
+        return preview;
+    }
     static StudioMenuPicker* picker(QWidget* page, const QString& title)
     {
         for (auto* p : page->findChildren<StudioMenuPicker*>())
@@ -135,15 +147,38 @@ protected:
     std::unique_ptr<EditorTimeline> shownTimeline;
 };
 
+// A composer whose making throws is the preview's failure: the last frame stays up and the next
+// change is made as before.
+TEST_F(WorkspaceX11Test, APreviewComposerThatThrowsKeepsTheLastFrame)
+{
+    struct NotAnError {};
+    QWidget window;
+    PreviewCanvas* preview = showPreview(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] { return preview->isCurrent() && !preview->frame().isNull(); }));
+    const QImage before = preview->frame();
+
+    const auto paint = [&](quint32 colour) {
+        EditSettings settings = editor().document().settings();
+        settings.backgroundKind = BackgroundKind::solid;
+        settings.solidColor = colour;
+        editor().document().setSettings(settings);
+    };
+    failNextPoolTask("preview compose", [] { throw NotAnError{}; });
+    paint(0x00FF00);
+    ASSERT_TRUE(waitUntil([&] { return preview->buildFailure().has_value(); }));
+    EXPECT_EQ(preview->buildFailure(), QStringLiteral("The task stopped unexpectedly."));
+    EXPECT_EQ(preview->frame(), before);
+
+    paint(0x0000FF);
+    EXPECT_TRUE(
+        waitUntil([&] { return !preview->buildFailure() && preview->isCurrent() && preview->frame() != before; }));
+}
+
 TEST_F(WorkspaceX11Test, PreviewShowsTheExportedFrameScaled)
 {
     QWidget window;
-    auto* preview = new PreviewCanvas(editor().document(), editor().playback(), &window);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(preview);
-    window.resize(640, 360);
-    window.show();
+    PreviewCanvas* preview = showPreview(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // A movie smaller than the preview, and one that the player hands the preview scaled down,
