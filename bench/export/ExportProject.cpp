@@ -8,7 +8,7 @@
 #include "BenchmarkEdit.h"
 #include "document/Project.h"
 #include "media/MediaProbe.h"
-#include "platform/NumericLocale.h"
+#include "platform/system/NumericLocale.h"
 #include "rendering/ExportJob.h"
 #include "rendering/Exporter.h"
 

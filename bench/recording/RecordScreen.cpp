@@ -3,7 +3,7 @@
 // then prints what was captured and the CPU time the process used.
 // Usage: sablewick_record_screen <movie> <seconds> [x264 preset]
 #include "media/ScreenRecording.h"
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 
 #include <sys/resource.h>
 

@@ -7,7 +7,7 @@
 // - PreviewAfterEdit: the preview render that follows one edit of that screenshot (a mark moved),
 //   at the preview's size, with the canvas kept from the previous render as the model keeps it.
 //   The aim is under 16 ms, so that previews follow a drag.
-#include "platform/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 #include "rendering/ExportJob.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotRenderer.h"

@@ -1,7 +1,7 @@
 #include "app/GlobalStudioShortcuts.h"
 
-#include "platform/SystemHotKeys.h"
-#include "platform/DisplayList.h"
+#include "platform/input/SystemHotKeys.h"
+#include "platform/x11/DisplayList.h"
 #include "preferences/AppPreferences.h"
 
 namespace sablewick {

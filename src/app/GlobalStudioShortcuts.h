@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/X11InputMonitor.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "preferences/StudioShortcutAction.h"
 
 #include <QObject>

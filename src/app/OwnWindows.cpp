@@ -1,6 +1,6 @@
 #include "app/OwnWindows.h"
 
-#include "platform/X11WindowStacking.h"
+#include "platform/x11/X11WindowStacking.h"
 
 #include <QApplication>
 #include <QGuiApplication>

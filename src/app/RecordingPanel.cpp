@@ -5,8 +5,8 @@
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
 #include "mainwindow/FileManager.h"
-#include "platform/LeftOutWindows.h"
-#include "platform/X11FloatingWindow.h"
+#include "platform/x11/LeftOutWindows.h"
+#include "platform/x11/X11FloatingWindow.h"
 #include "preferences/AppPreferences.h"
 #include "recording/Recorder.h"
 

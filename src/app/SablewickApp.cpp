@@ -8,7 +8,7 @@
 #include "editor/EditorModel.h"
 #include "mainwindow/FileManager.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "recording/Recorder.h"
 #include "screenshots/ScreenshotCapture.h"
 

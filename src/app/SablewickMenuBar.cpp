@@ -3,7 +3,7 @@
 #include "app/StudioSession.h"
 #include "components/StudioIcons.h"
 #include "editor/EditorModel.h"
-#include "platform/X11SystemTray.h"
+#include "platform/x11/X11SystemTray.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/SystemAppearance.h"
 #include "recording/Recorder.h"

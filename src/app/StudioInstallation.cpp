@@ -1,6 +1,6 @@
 #include "app/StudioInstallation.h"
 
-#include "platform/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

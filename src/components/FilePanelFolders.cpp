@@ -1,6 +1,6 @@
 #include "components/FilePanelFolders.h"
 
-#include "platform/StandardFolders.h"
+#include "platform/system/StandardFolders.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "components/StudioIcons.h"
 
 #include "components/StudioSymbols.h"
-#include "platform/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 #include <QFont>
 #include <QHash>

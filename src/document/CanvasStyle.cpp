@@ -4,7 +4,7 @@
 #include "document/DocumentJson.h"
 #include "document/JsonFields.h"
 
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
 #include "document/DocumentFile.h"
 
 #include "document/DocumentError.h"
-#include "platform/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 namespace sablewick::DocumentFile {
 

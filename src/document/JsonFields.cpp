@@ -1,6 +1,6 @@
 #include "document/JsonFields.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 #include <cctype>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include "editor/EditorPlayback.h"
 #include "editor/EditorWorkers.h"
 #include "media/PlaybackInterfaces.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "document/DocumentFile.h"
-#include "platform/StandardFolders.h"
+#include "platform/system/StandardFolders.h"
 #include "rendering/Compositor.h"
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 
 #include <filesystem>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "editor/EditorExport.h"
 
 #include "editor/EditorNotice.h"
-#include "platform/MainThread.h"
-#include "platform/PreferencesStore.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/PreferencesStore.h"
+#include "platform/system/WorkerThread.h"
 #include "rendering/ExporterTemporaries.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "editor/EditorNotice.h"
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "media/MediaProbe.h"
 #include "media/PlaybackError.h"
 #include "media/VideoFrameSource.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
 #include "rendering/ImageResampler.h"

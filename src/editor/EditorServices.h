@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/MovieInspector.h"
-#include "platform/TaskScheduler.h"
+#include "platform/system/TaskScheduler.h"
 #include "rendering/ExportOptions.h"
 #include "rendering/InteractionSoundtrack.h"
 #include "rendering/Scene.h"

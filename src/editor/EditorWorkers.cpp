@@ -1,6 +1,6 @@
 #include "editor/EditorWorkers.h"
 
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 #include "rendering/ExportJob.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorWorkers.h"
-#include "platform/PoolTask.h"
-#include "platform/ThreadPriority.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/PoolTask.h"
+#include "platform/system/ThreadPriority.h"
+#include "platform/system/WorkerThread.h"
 #include "rendering/ExportJob.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "editor/MusicAudition.h"
 
 #include "media/PlaybackInterfaces.h"
-#include "platform/TaskScheduler.h"
+#include "platform/system/TaskScheduler.h"
 
 namespace sablewick {
 

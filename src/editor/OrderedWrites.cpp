@@ -1,8 +1,8 @@
 #include "editor/OrderedWrites.h"
 
 #include "editor/EditorWorkers.h"
-#include "platform/PoolTask.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/PoolTask.h"
+#include "platform/system/WorkerThread.h"
 
 #include <condition_variable>
 #include <deque>

@@ -18,7 +18,7 @@
 #include "mainwindow/StatusBanner.h"
 #include "mainwindow/StudioWelcome.h"
 #include "mainwindow/UpdateDecision.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "workspace/PlainWorkspaceViews.h"
 

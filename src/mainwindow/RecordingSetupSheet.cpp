@@ -5,7 +5,7 @@
 #include "components/StudioMenuPicker.h"
 #include "components/StudioPaint.h"
 #include "components/StudioSwitch.h"
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 #include "recording/Recorder.h"
 
 #include <QGuiApplication>

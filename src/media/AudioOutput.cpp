@@ -1,7 +1,7 @@
 #include "media/AudioOutput.h"
 
 #include "media/AudioMix.h"
-#include "platform/PulseConnection.h"
+#include "platform/sound/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
 

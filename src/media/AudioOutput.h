@@ -3,7 +3,7 @@
 #include "media/AudioClock.h"
 #include "media/PlaybackClock.h"
 
-#include "platform/WorkerThread.h"
+#include "platform/system/WorkerThread.h"
 
 #include <QString>
 

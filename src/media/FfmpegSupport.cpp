@@ -1,6 +1,6 @@
 #include "media/FfmpegSupport.h"
 
-#include "platform/ProcessorCount.h"
+#include "platform/system/ProcessorCount.h"
 
 extern "C" {
 #include <libavutil/avstring.h>

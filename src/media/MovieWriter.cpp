@@ -2,7 +2,7 @@
 #include "media/Yuv420Frame.h"
 
 #include "media/MovieOutput.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/WorkerThread.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -4,7 +4,7 @@
 #include "media/AudioOutput.h"
 #include "media/MediaError.h"
 #include "media/PlaybackError.h"
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 
 #include <QThreadPool>
 

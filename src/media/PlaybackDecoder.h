@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/MediaProbe.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/WorkerThread.h"
 
 #include <QImage>
 #include <QString>

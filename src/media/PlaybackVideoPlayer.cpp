@@ -6,7 +6,7 @@
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 
 #include <algorithm>
 #include <cmath>

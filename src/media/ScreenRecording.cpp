@@ -5,12 +5,12 @@
 #include "media/LiveMovieWriter.h"
 #include "media/MovieWriter.h"
 #include "media/Yuv420Frame.h"
-#include "platform/Guarded.h"
-#include "platform/MonotonicClock.h"
-#include "platform/PulseConnection.h"
-#include "platform/PulseRecordStream.h"
-#include "platform/WorkerThread.h"
-#include "platform/X11ScreenGrabber.h"
+#include "platform/sound/PulseConnection.h"
+#include "platform/sound/PulseRecordStream.h"
+#include "platform/system/Guarded.h"
+#include "platform/system/MonotonicClock.h"
+#include "platform/system/WorkerThread.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LeftOutWindows.h"
+#include "platform/x11/LeftOutWindows.h"
 #include "platform/ScreenFrameSource.h"
 
 #include <QRect>

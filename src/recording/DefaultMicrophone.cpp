@@ -1,7 +1,7 @@
 #include "recording/DefaultMicrophone.h"
 
-#include "platform/PulseConnection.h"
-#include "platform/PulseSourceWatch.h"
+#include "platform/sound/PulseConnection.h"
+#include "platform/sound/PulseSourceWatch.h"
 
 namespace sablewick::DefaultMicrophone {
 

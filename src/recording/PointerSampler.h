@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Guarded.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/Guarded.h"
+#include "platform/system/WorkerThread.h"
 #include "recording/CaptureBackend.h"
 
 #include <cstdint>

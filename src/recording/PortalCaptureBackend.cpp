@@ -1,11 +1,11 @@
 #include "recording/PortalCaptureBackend.h"
 
-#include "platform/EvdevInputMonitor.h"
-#include "platform/MonotonicClock.h"
-#include "platform/PipeWireScreenStream.h"
-#include "platform/PortalScreenCast.h"
-#include "platform/PreferencesStore.h"
-#include "platform/WaylandOutputs.h"
+#include "platform/input/EvdevInputMonitor.h"
+#include "platform/system/MonotonicClock.h"
+#include "platform/system/PreferencesStore.h"
+#include "platform/wayland/PipeWireScreenStream.h"
+#include "platform/wayland/PortalScreenCast.h"
+#include "platform/wayland/WaylandOutputs.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/ScreenCaptureSession.h"
 

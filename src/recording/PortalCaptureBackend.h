@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DisplayList.h"
-#include "platform/Guarded.h"
+#include "platform/system/Guarded.h"
+#include "platform/x11/DisplayList.h"
 #include "recording/CaptureBackend.h"
 #include "recording/CaptureStarters.h"
 

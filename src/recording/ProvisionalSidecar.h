@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/Project.h"
-#include "platform/Guarded.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/Guarded.h"
+#include "platform/system/WorkerThread.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "recording/RecorderError.h"
 #include "recording/RecordingCaptureGeometry.h"
 #include "recording/RecordingFiles.h"
-#include "platform/MainThread.h"
+#include "platform/system/MainThread.h"
 
 #include <QFile>
 #include <QFileInfo>

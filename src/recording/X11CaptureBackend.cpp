@@ -1,11 +1,11 @@
 #include "recording/X11CaptureBackend.h"
 
 #include "media/MediaError.h"
-#include "platform/MonotonicClock.h"
-#include "platform/ThreadName.h"
-#include "platform/WorkerThread.h"
-#include "platform/X11Connection.h"
-#include "platform/X11WindowEraser.h"
+#include "platform/system/MonotonicClock.h"
+#include "platform/system/ThreadName.h"
+#include "platform/system/WorkerThread.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowEraser.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/ScreenCaptureSession.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AtspiCaret.h"
-#include "platform/DisplayList.h"
-#include "platform/X11InputMonitor.h"
+#include "platform/accessibility/AtspiCaret.h"
+#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "recording/CaptureBackend.h"
 #include "recording/CaptureStarters.h"
 

@@ -5,7 +5,7 @@
 #include "rendering/GradientPainter.h"
 #include "rendering/ImageResampler.h"
 
-#include "platform/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

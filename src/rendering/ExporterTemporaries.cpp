@@ -1,6 +1,6 @@
 #include "rendering/ExporterTemporaries.h"
 
-#include "platform/StandardFolders.h"
+#include "platform/system/StandardFolders.h"
 #include "rendering/ExportOptions.h"
 
 #include <QCryptographicHash>

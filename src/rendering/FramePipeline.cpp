@@ -1,8 +1,8 @@
 #include "rendering/FramePipeline.h"
 
 #include "media/VideoFrameSource.h"
-#include "platform/ProcessorCount.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/ProcessorCount.h"
+#include "platform/system/WorkerThread.h"
 #include "rendering/ExportJob.h"
 #include "rendering/FrameComposer.h"
 #include "rendering/Yuv420Converter.h"

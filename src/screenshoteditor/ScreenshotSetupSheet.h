@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 #include "screenshots/ScreenshotCaptureOptions.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "screenshots/ImageOpenWorkers.h"
 
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 #include "rendering/ExportJob.h"
 
 #include <QCoreApplication>

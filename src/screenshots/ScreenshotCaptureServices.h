@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 
 #include <QImage>
 #include <QString>

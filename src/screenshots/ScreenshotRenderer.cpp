@@ -5,7 +5,7 @@
 #include "rendering/ExportJob.h"
 #include "rendering/FrameComposer.h"
 #include "rendering/NumberRules.h"
-#include "platform/RegularFile.h"
+#include "platform/system/RegularFile.h"
 #include "screenshots/ImageDecoder.h"
 #include "screenshots/ScreenshotError.h"
 

@@ -1,7 +1,7 @@
 #include "screenshots/X11Screen.h"
 
-#include "platform/DisplayList.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QPainter>
 

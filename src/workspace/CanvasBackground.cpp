@@ -1,7 +1,7 @@
 #include "workspace/CanvasBackground.h"
 
-#include "platform/MainThread.h"
-#include "platform/PoolTask.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/PoolTask.h"
 #include "rendering/Background.h"
 
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "components/StudioIcons.h"
 #include "components/StudioLabel.h"
 #include "editor/EditorWorkers.h"
-#include "platform/PoolTask.h"
-#include "platform/RegularFile.h"
+#include "platform/system/PoolTask.h"
+#include "platform/system/RegularFile.h"
 #include "workspace/CanvasBackground.h"
 
 #include <QBuffer>

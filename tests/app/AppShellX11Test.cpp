@@ -11,7 +11,7 @@
 #include "support/EndsWithTest.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

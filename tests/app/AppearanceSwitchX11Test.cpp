@@ -12,7 +12,7 @@
 #include "editor/EditorTestSupport.h"
 #include "mainwindow/MainWindowText.h"
 #include "mainwindow/PreviewColumn.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "workspace/ContentState.h"

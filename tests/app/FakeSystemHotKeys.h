@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemHotKeys.h"
+#include "platform/input/SystemHotKeys.h"
 
 #include <map>
 #include <set>

@@ -6,8 +6,8 @@
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
 
-#include "platform/PreferencesStore.h"
-#include "platform/X11HotKeys.h"
+#include "platform/system/PreferencesStore.h"
+#include "platform/x11/X11HotKeys.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

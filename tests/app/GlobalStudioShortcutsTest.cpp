@@ -1,7 +1,7 @@
 #include "app/GlobalStudioShortcuts.h"
 
 #include "app/FakeSystemHotKeys.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

@@ -2,7 +2,7 @@
 
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"

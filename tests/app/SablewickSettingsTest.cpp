@@ -7,7 +7,7 @@
 #include "components/WidgetFit.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSwitch.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

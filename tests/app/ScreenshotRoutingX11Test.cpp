@@ -3,7 +3,7 @@
 #include "app/StudioSession.h"
 #include "app/TopLevelWindows.h"
 #include "editor/EditorTestSupport.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "screenshots/ScreenshotCapture.h"

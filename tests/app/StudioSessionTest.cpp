@@ -6,7 +6,7 @@
 #include "app/SablewickLifecycle.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "recording/FakeCaptureBackend.h"

@@ -1,7 +1,7 @@
 #include "app/StudioShortcutRecorder.h"
 
 #include "components/StudioButton.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

@@ -146,7 +146,7 @@ std::string describe(const std::vector<Finding>& findings)
 TEST(ThreadRulesTest, TheSourceTreeStartsThreadsOnlyThroughItsWorkers)
 {
     const QString sources = QStringLiteral(SABLEWICK_SOURCE_DIR "/src");
-    ASSERT_TRUE(QFileInfo::exists(sources + QStringLiteral("/platform/PoolTask.h")));
+    ASSERT_TRUE(QFileInfo::exists(sources + QStringLiteral("/platform/system/PoolTask.h")));
     const std::vector<Finding> findings = checkThreadRules(sources);
     EXPECT_TRUE(findings.empty()) << describe(findings);
 }
@@ -160,7 +160,7 @@ TEST(ThreadRulesTest, PlantedThreadsAndCrossThreadCallsAreFound)
         const char* finding;  // null when the file is sound
     };
     const std::vector<Case> cases{
-        {"platform/WorkerThread.cpp", "std::thread m_thread;\nm_pool.start([] {});\n", nullptr},
+        {"platform/system/WorkerThread.cpp", "std::thread m_thread;\nm_pool.start([] {});\n", nullptr},
         {"editor/Planted.cpp", "#include <thread>\nvoid f() { std::thread([] {}).detach(); }\n", "std::thread"},
         {"editor/Commented.cpp", "int x; // not a std::thread, nor QtConcurrent::run\n", nullptr},
         {"workspace/Global.cpp", "QThreadPool::globalInstance()->start([self] { work(); });\n", "QThreadPool::start"},

@@ -9,7 +9,7 @@
 #include "components/StudioSelectionBadge.h"
 #include "components/StudioTile.h"
 #include "components/StudioToolRail.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

@@ -9,7 +9,7 @@
 #include "components/StudioMusicRow.h"
 #include "components/StudioStyle.h"
 #include "components/StudioTile.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 

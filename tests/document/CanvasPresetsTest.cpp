@@ -1,7 +1,7 @@
 #include "document/CanvasStyle.h"
 #include "document/DocumentError.h"
 
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 
 #include <gtest/gtest.h>
 

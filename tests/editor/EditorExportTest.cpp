@@ -2,7 +2,7 @@
 #include "EditorTestSupport.h"
 
 #include "media/MediaProbe.h"
-#include "platform/ThreadPriority.h"
+#include "platform/system/ThreadPriority.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
 

@@ -2,7 +2,7 @@
 // way its other failures are, and the program goes on (Qt would end the process otherwise).
 #include "EditorTestSupport.h"
 
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorServices.h"
 #include "media/PlaybackInterfaces.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 

@@ -8,7 +8,7 @@
 #include "mainwindow/UpdateDecision.h"
 #include "workspace/ContentState.h"
 #include "workspace/ZoomPlacement.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 
 #include <gtest/gtest.h>

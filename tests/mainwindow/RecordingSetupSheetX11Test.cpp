@@ -4,7 +4,7 @@
 #include "mainwindow/RecordingSetupSheet.h"
 
 #include "editor/EditorTestSupport.h"
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 #include "recording/Recorder.h"
 #include "recording/X11CaptureBackend.h"
 

@@ -5,8 +5,8 @@
 
 #include "media/MediaTestSupport.h"
 #include "media/ScreenRecording.h"
-#include "platform/MonotonicClock.h"
-#include "platform/PipeWireScreenStream.h"
+#include "platform/system/MonotonicClock.h"
+#include "platform/wayland/PipeWireScreenStream.h"
 #include "support/WaylandTestSession.h"
 
 #include <QTemporaryDir>

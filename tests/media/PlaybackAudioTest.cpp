@@ -6,7 +6,7 @@
 #include "media/PlaybackEngine.h"
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
-#include "platform/MonotonicClock.h"
+#include "platform/system/MonotonicClock.h"
 
 #include "PlaybackTestSupport.h"
 #include "support/TemporaryEnvironment.h"

@@ -1,6 +1,6 @@
 // The caret read from the accessibility bus of a private session: a real Qt program with a text
 // field, focused and typed into through XTEST.
-#include "platform/AtspiCaret.h"
+#include "platform/accessibility/AtspiCaret.h"
 
 #include "support/EndsWithTest.h"
 #include "support/HangGuard.h"

@@ -1,5 +1,5 @@
-#include "platform/DisplayList.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Connection.h"
 
 // Xlib's macros (None, Bool) break gtest's headers when they come first.
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Clicks and keys of a virtual input device made through uinput, where the kernel offers it.
-#include "platform/EvdevInputMonitor.h"
-#include "platform/MonotonicClock.h"
+#include "platform/input/EvdevInputMonitor.h"
+#include "platform/system/MonotonicClock.h"
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>

@@ -1,6 +1,6 @@
-#include "platform/Guarded.h"
-#include "platform/MainThread.h"
-#include "platform/WorkerThread.h"
+#include "platform/system/Guarded.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/WorkerThread.h"
 
 #include <gtest/gtest.h>
 

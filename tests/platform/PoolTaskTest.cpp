@@ -1,4 +1,4 @@
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PortalRequest.h"
+#include "platform/wayland/PortalRequest.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 // The Screenshot portal's answers, from a stand-in portal on a private session bus: the ways a
 // desktop can end a request that the real portal of the test desktop does not produce at will.
-#include "platform/PortalScreenshot.h"
+#include "platform/wayland/PortalScreenshot.h"
 
 #include "support/FakePortalThread.h"
 #include "support/PrivateSessionBus.h"

@@ -1,4 +1,4 @@
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,8 @@
 #include <new>
 #include <string>
 
-#include "platform/AtomicFile.h"
-#include "platform/NumericLocale.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/NumericLocale.h"
 
 namespace sablewick {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ProcessorCount.h"
+#include "platform/system/ProcessorCount.h"
 
 #include <QTemporaryDir>
 

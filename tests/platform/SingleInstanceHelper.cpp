@@ -1,7 +1,7 @@
 // Another launch of the application, as far as the single-instance rule sees it. "launch FILE..."
 // claims with the files and prints the role it got; "hold" claims, prints its role, then stops
 // serving its event loop (it answers no call) until its standard input closes.
-#include "platform/SingleInstance.h"
+#include "platform/system/SingleInstance.h"
 
 #include <QCoreApplication>
 

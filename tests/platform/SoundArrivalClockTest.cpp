@@ -1,4 +1,4 @@
-#include "platform/SoundArrivalClock.h"
+#include "platform/sound/SoundArrivalClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StandardFolders.h"
+#include "platform/system/StandardFolders.h"
 #include "support/TemporaryEnvironment.h"
 
 #include <QDir>

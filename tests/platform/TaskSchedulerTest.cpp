@@ -1,5 +1,5 @@
 // The real scheduler on Qt's timers.
-#include "platform/TaskScheduler.h"
+#include "platform/system/TaskScheduler.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

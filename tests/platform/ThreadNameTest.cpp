@@ -1,4 +1,4 @@
-#include "platform/ThreadName.h"
+#include "platform/system/ThreadName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/WorkerThread.h"
+#include "platform/system/WorkerThread.h"
 
 #include "support/HangGuard.h"
 

@@ -1,9 +1,9 @@
 // A connection whose X server goes away, on a server of the test's own: the shared one must stay.
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
-#include "platform/DisplayList.h"
-#include "platform/X11InputMonitor.h"
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11InputMonitor.h"
+#include "platform/x11/X11ScreenGrabber.h"
 #include "support/EndsWithTest.h"
 #include "support/HangGuard.h"
 #include "support/PrivateXServer.h"

@@ -1,5 +1,5 @@
 // The input monitor on the shared X server, driven by xdotool as a user's keyboard and mouse.
-#include "platform/X11InputMonitor.h"
+#include "platform/x11/X11InputMonitor.h"
 
 #include <QProcess>
 #include <QThread>

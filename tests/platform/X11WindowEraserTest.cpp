@@ -1,8 +1,8 @@
 // A window taken out of the screen's pictures, on an X server of the test's own without a window
 // manager: what the pictures show in its place is worked out from the patterns laid out below.
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 
 #include "support/EndsWithTest.h"
 

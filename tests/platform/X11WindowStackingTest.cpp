@@ -1,8 +1,8 @@
 // The stacking of top-level windows on the test's X server (no window manager: the windows are the
 // root's children themselves), and of a window inside a frame of its own making.
-#include "platform/X11WindowStacking.h"
+#include "platform/x11/X11WindowStacking.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <gtest/gtest.h>
 

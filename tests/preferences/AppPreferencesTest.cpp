@@ -1,6 +1,6 @@
 #include "preferences/AppPreferences.h"
 
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "preferences/KeyBindingLiteral.h"
 

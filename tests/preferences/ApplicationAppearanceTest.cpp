@@ -1,7 +1,7 @@
 // The appearance applied to a running GUI application, and the settings portal on a private bus.
 #include "preferences/AppPreferences.h"
 
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/FakeSystemAppearance.h"
 #include "preferences/SystemAppearance.h"
 #include "support/FakePortalThread.h"

@@ -1,6 +1,6 @@
 #include "preferences/SystemAppearance.h"
 
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 
 #include <QDBusVariant>

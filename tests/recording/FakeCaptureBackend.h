@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonotonicClock.h"
+#include "platform/system/MonotonicClock.h"
 #include "recording/CaptureBackend.h"
 
 #include <atomic>

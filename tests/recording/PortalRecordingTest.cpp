@@ -8,8 +8,8 @@
 #include "media/MediaProbe.h"
 #include "media/MediaTestSupport.h"
 #include "media/PlaybackTestSupport.h"
-#include "platform/PortalScreenCast.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
+#include "platform/wayland/PortalScreenCast.h"
 #include "support/WaylandTestSession.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "editor/EditorTestSupport.h"
 #include "media/MediaProbe.h"
 #include "media/MediaTestSupport.h"
-#include "platform/MonotonicClock.h"
+#include "platform/system/MonotonicClock.h"
 #include "recording/RecordingTestSupport.h"
 #include "support/EndsWithTest.h"
 #include "support/HangGuard.h"

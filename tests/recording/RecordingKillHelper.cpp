@@ -7,7 +7,7 @@
 // which says "recording <movie path> <time zero on the monotonic clock>" once the capture runs,
 // then "fragment" once the movie on the disk holds its first complete fragment.
 #include "media/ScreenRecording.h"
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 #include "recording/Recorder.h"
 #include "recording/X11CaptureBackend.h"
 

@@ -7,8 +7,8 @@
 #include "editor/EditorTestSupport.h"
 #include "media/MediaError.h"
 #include "media/MediaTestSupport.h"
-#include "platform/MonotonicClock.h"
-#include "platform/PulseConnection.h"
+#include "platform/sound/PulseConnection.h"
+#include "platform/system/MonotonicClock.h"
 #include "recording/RecordingTestSupport.h"
 
 #include <QTemporaryDir>

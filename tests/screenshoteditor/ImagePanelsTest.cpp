@@ -14,7 +14,7 @@
 #include "screenshoteditor/ColorWell.h"
 #include "screenshoteditor/CropPanel.h"
 #include "document/CanvasStyle.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "screenshoteditor/ImageCanvasGeometry.h"
 #include "screenshoteditor/ImageCanvasPanel.h"
 #include "screenshoteditor/ImageExportPresenter.h"

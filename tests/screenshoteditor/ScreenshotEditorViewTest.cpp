@@ -11,7 +11,7 @@
 #include "components/WidgetFit.h"
 #include "components/WindowSheet.h"
 #include "document/CanvasStyle.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "screenshoteditor/CropPanel.h"
 #include "screenshoteditor/ImageCanvasGeometry.h"

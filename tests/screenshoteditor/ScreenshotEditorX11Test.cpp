@@ -5,7 +5,7 @@
 #include "components/StudioButton.h"
 #include "components/StudioTextField.h"
 #include "document/CanvasStyle.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "screenshoteditor/ImageCanvasGeometry.h"
 #include "screenshoteditor/ImageCanvasView.h"

@@ -1,6 +1,6 @@
 // The selection program and the display capture on the test's private X server, driven by real
 // pointer and key events from xdotool.
-#include "platform/DisplayList.h"
+#include "platform/x11/DisplayList.h"
 #include "screenshots/ScreenshotCapture.h"
 #include "screenshots/X11Screen.h"
 

@@ -1,7 +1,7 @@
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 #include "screenshots/ImageOpenWorkers.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"

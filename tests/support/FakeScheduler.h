@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TaskScheduler.h"
+#include "platform/system/TaskScheduler.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 // environment, so a program without a platform set falls back to Qt's offscreen platform (x11 tests
 // to xcb on the private X server). The choice is not left in the environment: programs that a test
 // launches pick their own platform. A program that changes the X screen runs on a server of its own.
-#include "platform/NumericLocale.h"
+#include "platform/system/NumericLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "components/StudioSelectionBadge.h"
 #include "document/ResourceLookup.h"
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 #include "workspace/CanvasBackground.h"
 #include "workspace/StudioArtworkThumbnail.h"
 #include "workspace/StudioBackgroundTile.h"

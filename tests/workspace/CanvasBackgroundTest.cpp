@@ -1,5 +1,5 @@
 #include "editor/EditorTestSupport.h"
-#include "platform/PoolTask.h"
+#include "platform/system/PoolTask.h"
 #include "workspace/CanvasBackground.h"
 
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "components/StudioSlider.h"
 #include "components/StudioSwitch.h"
 #include "document/CanvasStyle.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/PreferencesStore.h"
 #include "workspace/CanvasColorWell.h"
 #include "workspace/CanvasInspector.h"
 #include "workspace/InspectorSection.h"

@@ -5,8 +5,8 @@
 #include "GalleryWindow.h"
 
 #include "components/StudioKit.h"
-#include "platform/NumericLocale.h"
-#include "platform/PreferencesStore.h"
+#include "platform/system/NumericLocale.h"
+#include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/SystemAppearance.h"
 

@@ -1,0 +1,12 @@
+#include "platform/system/NumericLocale.h"
+
+#include <clocale>
+
+namespace sablewick {
+
+void useCNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace sablewick
