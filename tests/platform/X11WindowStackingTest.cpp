@@ -44,5 +44,27 @@ TEST(X11WindowStackingTest, WindowsComeInTheServersOrderBottomFirst)
     XSync(display, False);
 }
 
+// Toolkits nest windows of their own inside a client: however deep one lies, its top's place counts.
+TEST(X11WindowStackingTest, AWindowDeepInsideItsTopCountsByTheTopsPlace)
+{
+    const X11Connection connection = openX11Connection();
+    Display* display = connection.get();
+    const Window root = DefaultRootWindow(display);
+    const Window low = XCreateSimpleWindow(display, root, 10, 10, 50, 50, 0, 0, 0);
+    const Window high = XCreateSimpleWindow(display, root, 10, 10, 50, 50, 0, 0, 0);
+    Window deep = low;
+    for (int depth = 0; depth < 20; ++depth)
+        deep = XCreateSimpleWindow(display, deep, 0, 0, 40, 40, 0, 0, 0);
+    XSync(display, False);
+
+    EXPECT_EQ(x11StackingOrder({high, deep}), (std::vector<unsigned long>{deep, high}));
+    XRaiseWindow(display, low);
+    XSync(display, False);
+    EXPECT_EQ(x11StackingOrder({deep, high}), (std::vector<unsigned long>{high, deep}));
+    XDestroyWindow(display, low);
+    XDestroyWindow(display, high);
+    XSync(display, False);
+}
+
 }  // namespace
 }  // namespace sablewick

@@ -4,6 +4,7 @@
 #include "platform/system/WorkerThread.h"
 #include "platform/x11/DisplayList.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowTree.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -57,31 +58,24 @@ bool hasOurPid(Display* d, Window w, Atom pidAtom)
     return ours;
 }
 
-// Whether a window belongs to this process: the window, its top-level ancestor, or (under a
-// window manager, whose frame is the top level) one of the frame's children carries our pid.
+// Whether a window belongs to this process: the window, one of its ancestors up to the top level,
+// or (under a window manager, whose frame is the top level) one of the frame's children carries
+// our pid.
 bool ownedByThisProcess(Display* d, Window w, Atom pidAtom)
 {
-    const Window root = DefaultRootWindow(d);
-    if (w == None || w == PointerRoot || w == root)
+    if (w == None || w == PointerRoot)
         return false;
-    Window top = w;
-    for (int depth = 0; depth < 64; ++depth) {
-        if (hasOurPid(d, top, pidAtom))
+    const std::vector<unsigned long> line = x11WindowAndAncestors(d, w);
+    if (line.empty())
+        return false;
+    for (const Window window : line) {
+        if (hasOurPid(d, window, pidAtom))
             return true;
-        Window rootReturn = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, top, &rootReturn, &parent, &children, &count))
-            return false;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == None)
-            break;
-        top = parent;
     }
     Window rootReturn = None, parent = None, *children = nullptr;
     unsigned count = 0;
     bool ours = false;
-    if (XQueryTree(d, top, &rootReturn, &parent, &children, &count)) {
+    if (XQueryTree(d, line.back(), &rootReturn, &parent, &children, &count)) {
         for (unsigned i = 0; i < count && !ours; ++i)
             ours = hasOurPid(d, children[i], pidAtom);
         if (children)

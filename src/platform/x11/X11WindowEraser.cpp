@@ -2,6 +2,7 @@
 
 #include "platform/x11/DisplayList.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowTree.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -121,24 +122,6 @@ struct X11WindowEraser::State {
         }
     }
 
-    // The child of the root that holds `window`, or none.
-    Window topLevel(Window window)
-    {
-        while (window && window != root) {
-            Window rootReturn = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            if (parent == root)
-                return window;
-            window = parent;
-        }
-        return 0;
-    }
-
     std::vector<Window> childrenOf(Window window)
     {
         Window rootReturn = 0, parent = 0;
@@ -211,7 +194,7 @@ struct X11WindowEraser::State {
         changed = false;
         std::vector<Window> tops;
         for (std::uint32_t window : asked)
-            if (const Window top = topLevel(window))
+            if (const Window top = x11TopLevelWindow(display, window))
                 tops.push_back(top);
         for (Window child : childrenOf(root)) {
             XWindowAttributes a{};

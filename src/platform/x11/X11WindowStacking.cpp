@@ -2,6 +2,7 @@
 
 #include "platform/x11/DisplayList.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowTree.h"
 
 #include <X11/Xlib.h>
 
@@ -27,21 +28,6 @@ std::vector<Window> childrenOf(Display* display, Window window, Window* parent)
     return children;
 }
 
-// The child of the root window that holds `window`: the window itself, or the frame a window
-// manager put it in. None when the server does not know it.
-Window topAncestor(Display* display, Window root, Window window)
-{
-    // A frame is a few levels deep at most; the bound only guards against a tree gone strange.
-    for (int depth = 0; depth < 16 && window != None; ++depth) {
-        Window parent = None;
-        childrenOf(display, window, &parent);
-        if (parent == root)
-            return window;
-        window = parent;
-    }
-    return None;
-}
-
 }  // namespace
 
 std::vector<unsigned long> x11StackingOrder(const std::vector<unsigned long>& windows)
@@ -61,7 +47,7 @@ std::vector<unsigned long> x11StackingOrder(const std::vector<unsigned long>& wi
         level[stack[i]] = static_cast<long>(i);
     std::map<unsigned long, long> rank;
     for (const unsigned long window : windows) {
-        const auto found = level.find(topAncestor(display, root, window));
+        const auto found = level.find(x11TopLevelWindow(display, window));
         rank[window] = found == level.end() ? -1 : found->second;
     }
     XSync(display, False);
