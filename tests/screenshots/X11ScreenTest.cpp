@@ -83,5 +83,48 @@ TEST(X11ScreenTest, ShadowMarginsOfAnotherClientNeverTakeAWindowBeyondItsOwnRect
     }
 }
 
+// A grab off the screen's origin shows the pointer where it is when asked, and nothing of it when not.
+TEST(X11ScreenTest, ThePointerIsDrawnWhereItIsOnlyWhenAsked)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display) << "no X server";
+    const QRect area(300, 200, 200, 150);
+    const QRgb flat = qRgb(0x33, 0x66, 0x99);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), area.x(), area.y(),
+                                              unsigned(area.width()), unsigned(area.height()), 0, 0, flat & 0xFFFFFF);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapRaised(display, window);
+    XEvent event{};
+    do {
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
+    const QPoint pointer(400, 275);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, pointer.x(), pointer.y());
+    XSync(display, False);
+
+    const auto differing = [&](const QImage& image) {
+        std::vector<QPoint> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != flat)
+                    found.push_back(area.topLeft() + QPoint(x, y));
+        return found;
+    };
+    const QImage plain = X11Screen::grab(area, false);
+    ASSERT_EQ(plain.size(), area.size());
+    EXPECT_TRUE(differing(plain).empty());
+
+    const QImage withPointer = X11Screen::grab(area, true);
+    ASSERT_EQ(withPointer.size(), area.size());
+    const std::vector<QPoint> drawn = differing(withPointer);
+    EXPECT_FALSE(drawn.empty());
+    const QRect nearPointer(pointer - QPoint(32, 32), QSize(64, 64));
+    for (const QPoint& p : drawn)
+        ASSERT_TRUE(nearPointer.contains(p)) << p.x() << "," << p.y() << " is far from the pointer";
+
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
 }  // namespace
 }  // namespace sablewick
