@@ -10,7 +10,7 @@
 #include "platform/system/Guarded.h"
 #include "platform/system/MonotonicClock.h"
 #include "platform/system/WorkerThread.h"
-#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11FrameGrabber.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -71,12 +71,12 @@ public:
     int pictureCount() const override { return m_grabber.imageCount(); }
     ScreenFrame grabInto(int picture) override
     {
-        const X11ScreenGrabber::Image image = m_grabber.grab(picture);
+        const X11FrameGrabber::Image image = m_grabber.grab(picture);
         return {image.bits, image.stride, image.width, image.height, ScreenPixelFormat::bgrx, std::nullopt};
     }
 
 private:
-    X11ScreenGrabber m_grabber;
+    X11FrameGrabber m_grabber;
 };
 
 // The audio server the environment names.

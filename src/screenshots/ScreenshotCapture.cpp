@@ -105,7 +105,7 @@ ScreenshotCapture::ScreenshotCapture(ScreenshotCaptureServices services, QObject
         m_services.scheduler = m_ownScheduler.get();
     }
     if (!m_services.grabber)
-        m_services.grabber = &x11ScreenGrabber();
+        m_services.grabber = &x11ScreenshotGrabber();
     if (m_services.selectionProgram.isEmpty())
         m_services.selectionProgram = installedSelectionProgram();
     m_workers.setMaxThreadCount(1);

@@ -23,7 +23,7 @@ public:
 };
 
 // The X server's screen.
-ScreenGrabber& x11ScreenGrabber();
+ScreenGrabber& x11ScreenshotGrabber();
 
 // The application's own windows, which X11 cannot leave out of a capture: they are hidden while
 // the screen is captured. The shell implements it.

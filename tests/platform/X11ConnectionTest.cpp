@@ -3,7 +3,7 @@
 
 #include "platform/x11/DisplayList.h"
 #include "platform/x11/X11InputMonitor.h"
-#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11FrameGrabber.h"
 #include "support/EndsWithTest.h"
 #include "support/HangGuard.h"
 #include "support/PrivateXServer.h"
@@ -82,7 +82,7 @@ TEST(X11ConnectionTest, OwnersLetGoOfAConnectionLostOnAnotherThreadAtOnce)
     test::HangGuard guard(60, "letting go of connections lost on other threads");
 
     X11Connection bare = openX11Connection();
-    X11ScreenGrabber grabber(QRect(0, 0, 64, 48), 2);
+    X11FrameGrabber grabber(QRect(0, 0, 64, 48), 2);
     X11Pointer pointer;
     std::atomic<int> failures{0};
     std::optional<X11InputMonitor> monitor(std::in_place,

@@ -1,6 +1,6 @@
 // A window taken out of the screen's pictures, on an X server of the test's own without a window
 // manager: what the pictures show in its place is worked out from the patterns laid out below.
-#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11FrameGrabber.h"
 
 #include "platform/x11/DisplayList.h"
 
@@ -77,7 +77,7 @@ protected:
         return made;
     }
 
-    static std::uint32_t at(const X11ScreenGrabber::Image& image, QPoint p)
+    static std::uint32_t at(const X11FrameGrabber::Image& image, QPoint p)
     {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.bits + static_cast<std::ptrdiff_t>(p.y()) * image.stride);
         return row[p.x()] & 0xFFFFFF;
@@ -100,8 +100,8 @@ TEST_F(X11WindowEraserTest, ThePanelsRectangleShowsTheWindowsAndWallpaperAroundI
     const QRect area(0, 0, 400, 300);
     auto leftOut = std::make_shared<LeftOutWindows>();
     leftOut->set({static_cast<std::uint32_t>(panelWindow)});
-    X11ScreenGrabber plain(area);
-    X11ScreenGrabber grabber(area, 1, leftOut);
+    X11FrameGrabber plain(area);
+    X11FrameGrabber grabber(area, 1, leftOut);
     ASSERT_TRUE(grabber.leavesOut());
 
     const auto expected = [&](QPoint p) {
@@ -114,7 +114,7 @@ TEST_F(X11WindowEraserTest, ThePanelsRectangleShowsTheWindowsAndWallpaperAroundI
     // Without the panel taken out, its rectangle is red: the comparison below can tell.
     EXPECT_EQ(at(plain.grab(), panel.center()), kPanel);
 
-    const X11ScreenGrabber::Image image = grabber.grab();
+    const X11FrameGrabber::Image image = grabber.grab();
     int wrong = 0;
     QPoint firstWrong;
     for (int y = panel.top(); y <= panel.bottom(); ++y)
@@ -128,7 +128,7 @@ TEST_F(X11WindowEraserTest, ThePanelsRectangleShowsTheWindowsAndWallpaperAroundI
     const QRect moved = panel.translated(-60, 100);
     XMoveWindow(display, panelWindow, moved.x(), moved.y());
     XSync(display, False);
-    const X11ScreenGrabber::Image after = grabber.grab();
+    const X11FrameGrabber::Image after = grabber.grab();
     for (const QPoint p : {moved.topLeft(), moved.center(), moved.bottomRight(), panel.center()})
         EXPECT_EQ(at(after, p), expected(p)) << p.x() << "," << p.y();
 
@@ -144,8 +144,8 @@ TEST_F(X11WindowEraserTest, AnAreaOffTheOriginIsRebuiltInItsOwnCoordinates)
     const QRect area(90, 50, 200, 120);  // a display that starts away from the screen's corner
     auto leftOut = std::make_shared<LeftOutWindows>();
     leftOut->set({static_cast<std::uint32_t>(panelWindow)});
-    X11ScreenGrabber grabber(area, 2, leftOut);
-    const X11ScreenGrabber::Image image = grabber.grab(1);
+    X11FrameGrabber grabber(area, 2, leftOut);
+    const X11FrameGrabber::Image image = grabber.grab(1);
     for (const QPoint p : {QPoint(100, 60), QPoint(159, 139), QPoint(160, 100), QPoint(249, 139)}) {
         const std::uint32_t wanted =
             below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
@@ -177,8 +177,8 @@ TEST_F(X11WindowEraserTest, TranslucentAndShapedWindowsBelowLookAsTheServerShows
 
     auto leftOut = std::make_shared<LeftOutWindows>();
     leftOut->set({static_cast<std::uint32_t>(panelWindow)});
-    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
-    const X11ScreenGrabber::Image image = grabber.grab();
+    X11FrameGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+    const X11FrameGrabber::Image image = grabber.grab();
 
     const auto over = [](std::uint32_t premultiplied, std::uint32_t below) {
         const std::uint32_t keep = 255 - (premultiplied >> 24);
@@ -261,7 +261,7 @@ TEST_F(X11WindowEraserTest, AWindowThatPaintsItselfShowsUnderAPanelThatCoveredIt
     const Window panelWindow = window(panel, [](int, int) { return kPanel; });
     auto leftOut = std::make_shared<LeftOutWindows>();
     leftOut->set({static_cast<std::uint32_t>(panelWindow)});
-    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+    X11FrameGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
 
     const QPoint covered(150, 130);  // under the panel, inside the window below
     const std::uint32_t wanted = checkerAt(covered.x() - below.x(), covered.y() - below.y());
@@ -282,7 +282,7 @@ TEST(X11WindowEraserWithoutComposite, TheScreenIsGrabbedAsItIsAndSaysSo)
     ASSERT_TRUE(server.waitForStarted());
     const QByteArray shared = qgetenv("DISPLAY");
     qputenv("DISPLAY", name.toLatin1());
-    std::optional<X11ScreenGrabber> grabber;
+    std::optional<X11FrameGrabber> grabber;
     QElapsedTimer waited;
     waited.start();
     // The server takes connections a moment after it starts.

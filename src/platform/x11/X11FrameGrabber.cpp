@@ -1,4 +1,4 @@
-#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/X11FrameGrabber.h"
 
 #include "platform/x11/DisplayList.h"
 #include "platform/x11/X11WindowEraser.h"
@@ -16,7 +16,7 @@ namespace sablewick {
 
 // One shared image. Detached before the connection closes, unless the server went away: then
 // there is no one to detach from, and the connection must not be touched again.
-struct X11ScreenGrabber::Slot {
+struct X11FrameGrabber::Slot {
     Display* display = nullptr;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -65,7 +65,7 @@ struct X11ScreenGrabber::Slot {
     }
 };
 
-struct X11ScreenGrabber::State {
+struct X11FrameGrabber::State {
     X11Connection connection;
     QRect area;
     std::vector<std::unique_ptr<Slot>> shared;  // go before the connection
@@ -73,7 +73,7 @@ struct X11ScreenGrabber::State {
     std::unique_ptr<X11WindowEraser> eraser;  // goes before the connection
 };
 
-X11ScreenGrabber::X11ScreenGrabber(QRect area, int images, std::shared_ptr<const LeftOutWindows> leftOut)
+X11FrameGrabber::X11FrameGrabber(QRect area, int images, std::shared_ptr<const LeftOutWindows> leftOut)
     : m_state(std::make_unique<State>())
 {
     State& s = *m_state;
@@ -99,13 +99,13 @@ X11ScreenGrabber::X11ScreenGrabber(QRect area, int images, std::shared_ptr<const
     }
 }
 
-X11ScreenGrabber::~X11ScreenGrabber() = default;
+X11FrameGrabber::~X11FrameGrabber() = default;
 
-int X11ScreenGrabber::imageCount() const { return static_cast<int>(m_state->shared.size()); }
+int X11FrameGrabber::imageCount() const { return static_cast<int>(m_state->shared.size()); }
 
-bool X11ScreenGrabber::leavesOut() const { return m_state->eraser != nullptr; }
+bool X11FrameGrabber::leavesOut() const { return m_state->eraser != nullptr; }
 
-X11ScreenGrabber::Image X11ScreenGrabber::grab(int index)
+X11FrameGrabber::Image X11FrameGrabber::grab(int index)
 {
     State& s = *m_state;
     Display* d = s.connection.get();

@@ -10,10 +10,11 @@
 
 namespace sablewick {
 
-// Copies one area of the X screen through shared memory (MIT-SHM), without the pointer, into one
-// of several images, so that one image can be read on another thread while the next is grabbed.
-// Grabs happen on one thread at a time; the connection is the grabber's own.
-class X11ScreenGrabber {
+// The frames of a recording: copies one area of the X screen through shared memory (MIT-SHM),
+// without the pointer, into one of several images, frame after frame, so that one image can be
+// read on another thread while the next is grabbed. Grabs happen on one thread at a time; the
+// connection is the grabber's own.
+class X11FrameGrabber {
 public:
     struct Image {
         const std::uint8_t* bits = nullptr;  // B, G, R, X bytes per pixel
@@ -25,10 +26,10 @@ public:
     // `area` in root-window pixels; it must lie on the screen. `images` (at least one) are made
     // up front. The windows of `leftOut` are taken out of every picture where the server keeps
     // windows apart (see X11WindowEraser); that starts now, before they show. Throws X11Error.
-    explicit X11ScreenGrabber(QRect area, int images = 1, std::shared_ptr<const LeftOutWindows> leftOut = nullptr);
-    ~X11ScreenGrabber();
-    X11ScreenGrabber(const X11ScreenGrabber&) = delete;
-    X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
+    explicit X11FrameGrabber(QRect area, int images = 1, std::shared_ptr<const LeftOutWindows> leftOut = nullptr);
+    ~X11FrameGrabber();
+    X11FrameGrabber(const X11FrameGrabber&) = delete;
+    X11FrameGrabber& operator=(const X11FrameGrabber&) = delete;
 
     int imageCount() const;
     // Whether the windows to leave out are left out (the server keeps windows apart).

@@ -5,7 +5,7 @@ namespace sablewick {
 
 namespace {
 
-class X11ScreenGrabber final : public ScreenGrabber {
+class X11ScreenshotGrabber final : public ScreenGrabber {
 public:
     bool screenCaptureAllowed() override { return true; }
     bool requestScreenCapture() override { return true; }
@@ -15,9 +15,9 @@ public:
 
 }  // namespace
 
-ScreenGrabber& x11ScreenGrabber()
+ScreenGrabber& x11ScreenshotGrabber()
 {
-    static X11ScreenGrabber grabber;
+    static X11ScreenshotGrabber grabber;
     return grabber;
 }
 
