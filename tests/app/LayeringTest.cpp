@@ -195,6 +195,8 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
         {"rendering/Writer.cpp", "#include \"rendering/Writer.h\"\n#include \"platform/Clock.h\"\n", nullptr},
         {"rendering/Reader.cpp", "// reads\n#include \"editor/EditorModel.h\"\n", "editor/EditorModel.h"},
         {"platform/Up.h", "#  include <app/Window.h>\n", "app/Window.h"},
+        {"platform/x11/Nested.cpp", "#include \"platform/system/Clock.h\"\n#include \"rendering/Writer.h\"\n",
+         "rendering/Writer.h"},
         {"rendering/Relative.cpp", "#include \"../recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"editor/Peer.cpp", "#include \"recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"recording/Peer.cpp", "#include \"editor/EditorModel.h\"\n", "editor/EditorModel.h"},
