@@ -498,6 +498,8 @@ TEST_F(MainWindowX11Test, FocusedControlsAnswerSpaceAndReturnAndTheTimelineStill
     EXPECT_FALSE(playback.isPlaying()) << "Space on Add zoom played";
     view().state().cancelPlacement();
 
+    // The Focus page, whose first control is a switch.
+    view().state().setInspectorTab(InspectorTab::focus);
     ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<StudioSwitch*>(w) != nullptr; }))
         << "Tab never reached a switch";
     auto* toggle = qobject_cast<StudioSwitch*>(QApplication::focusWidget());

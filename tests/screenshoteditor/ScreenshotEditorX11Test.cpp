@@ -336,7 +336,7 @@ TEST_F(ImageEditorOnX11, SpaceOnAFocusedControlPressesItWhateverCommandHasSpace)
     QSignalSpy pressed(control, &QAbstractButton::clicked);
     XdotoolDriver::run({"key", "space"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; }, 5000))
-        << "Space did not press " << control->accessibleName().toStdString();
+        << "Space did not press a " << control->metaObject()->className();
     EXPECT_TRUE(view.isInspectorVisible()) << "Space ran the window's command instead";
 }
 
