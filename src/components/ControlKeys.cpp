@@ -23,13 +23,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool override = event->type() == QEvent::ShortcutOverride;
-        if (!override && event->type() != QEvent::KeyPress)
+        const bool overriding = event->type() == QEvent::ShortcutOverride;
+        if (!overriding && event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!answers(*key))
             return false;
-        if (override) {
+        if (overriding) {
             event->accept();
             return true;
         }
