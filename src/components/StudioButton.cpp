@@ -1,5 +1,6 @@
 #include "components/StudioButton.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioIcons.h"
 #include "components/StudioPaint.h"
@@ -55,6 +56,7 @@ StudioStyledButton::StudioStyledButton(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     // Reached by the keyboard only, as desktop buttons are; a click never leaves a focus ring.
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::pressOrReturn);
     updateSizing();
 }
 

@@ -1,5 +1,6 @@
 #include "components/StudioColorSwatch.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioPaint.h"
 
@@ -20,6 +21,7 @@ StudioColorSwatch::StudioColorSwatch(const QColor& color, const QString& title, 
     setToolTip(title);
     // Reached by the keyboard, as the kit's other controls are; a click leaves no focus ring.
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::press);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(minimumCellHeight);
 }

@@ -1,5 +1,6 @@
 #include "components/StudioIconToggle.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioIcons.h"
 #include "components/StudioPaint.h"
@@ -20,6 +21,7 @@ StudioIconToggle::StudioIconToggle(const QString& title, const QString& systemIm
     ensureStudioAccessibility();
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::press);
     setToolTip(title);
     setAccessibleName(title);
     setControlSize(size);

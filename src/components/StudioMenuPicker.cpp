@@ -1,5 +1,6 @@
 #include "components/StudioMenuPicker.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioPaint.h"
 
@@ -42,6 +43,7 @@ StudioMenuPicker::StudioMenuPicker(const QString& title, StudioBinding<int> sele
     setAccessibleName(title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::press);
     setFont(studioFont(pickerMetrics().fontPixelSize));
     setFixedHeight(pickerMetrics().height);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

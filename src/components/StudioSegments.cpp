@@ -1,5 +1,6 @@
 #include "components/StudioSegments.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioPaint.h"
 
@@ -32,6 +33,7 @@ StudioSegments::StudioSegments(const QString& title, StudioBinding<int> selectio
     ensureStudioAccessibility();
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::choose);
     setAttribute(Qt::WA_Hover);
     setFont(studioFont(segmentMetrics().fontPixelSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "components/StudioSwitch.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioPaint.h"
 
 #include <QEvent>
@@ -26,6 +27,7 @@ StudioSwitch::StudioSwitch(const QString& title, StudioBinding<bool> isOn, Studi
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    takeControlKeys(this, ControlKeys::press);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {

@@ -1,5 +1,6 @@
 #include "components/StudioTile.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioAccessibility.h"
 #include "components/StudioPaint.h"
 
@@ -45,6 +46,7 @@ StudioCanvasButton::StudioCanvasButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    takeControlKeys(this, ControlKeys::press);
     connect(this, &QAbstractButton::pressed, this, &StudioCanvasButton::refreshOpacity);
     connect(this, &QAbstractButton::released, this, &StudioCanvasButton::refreshOpacity);
 }

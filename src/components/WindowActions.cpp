@@ -1,12 +1,12 @@
 #include "components/WindowActions.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioIcons.h"
 #include "components/StudioPaint.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QChildEvent>
-#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -45,8 +45,7 @@ void tintWindowActionIcons(const WindowActions& actions, const QWidget* widget)
 namespace {
 
 // Makes the toolbar's buttons keyboard stops, as a desktop's toolbars are (Qt leaves them out of
-// the Tab chain); a click still leaves the focus where it was. A focused button takes Space
-// before a window shortcut on that key (play and pause) can, so that Space presses it.
+// the Tab chain), answering the keys a push button does; a click still leaves the focus where it was.
 class KeyboardToolButtons final : public QObject {
 public:
     using QObject::QObject;
@@ -57,13 +56,7 @@ protected:
         if (event->type() == QEvent::ChildPolished) {
             if (auto* button = qobject_cast<QToolButton*>(static_cast<QChildEvent*>(event)->child())) {
                 button->setFocusPolicy(Qt::TabFocus);
-                button->installEventFilter(this);
-            }
-        } else if (event->type() == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-                event->accept();
-                return true;
+                takeControlKeys(button, ControlKeys::pressOrReturn);
             }
         }
         return QObject::eventFilter(watched, event);

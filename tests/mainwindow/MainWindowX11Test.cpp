@@ -11,6 +11,7 @@
 #include "components/StudioButton.h"
 #include "components/StudioPaint.h"
 #include "components/StudioStyle.h"
+#include "components/StudioSwitch.h"
 #include "document/CanvasStyle.h"
 #include "workspace/InspectorPages.h"
 #include "workspace/TimelineTrack.h"
@@ -24,8 +25,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+
+#include <functional>
 
 namespace sablewick::test {
 namespace {
@@ -451,6 +455,65 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
     XdotoolDriver::run({"key", "Delete"});
     EXPECT_TRUE(waitUntil([&] { return zoomIds() == std::vector<QUuid>{zooms[0].id}; }))
         << "Delete did not delete the chosen zoom";
+}
+
+// A control the keyboard reached answers its keys, though the window plays and pauses on Space;
+// where no control takes Space (the timeline), it still plays and pauses.
+TEST_F(MainWindowX11Test, FocusedControlsAnswerSpaceAndReturnAndTheTimelineStillPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithTwoZooms());
+    XdotoolDriver::focus(window.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    // Tabs with real keys until the focus is on a control that `wanted` accepts.
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& wanted) {
+        for (int press = 0; press < 400 && !wanted(QApplication::focusWidget()); ++press) {
+            QWidget* before = QApplication::focusWidget();
+            XdotoolDriver::run({"key", "Tab"});
+            if (!waitUntil([&] { return QApplication::focusWidget() != before; }))
+                return false;
+        }
+        return wanted(QApplication::focusWidget());
+    };
+    const auto titled = [](const QString& title) {
+        return [title](QWidget* w) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            return button && (button->accessibleName() == title || button->text() == title);
+        };
+    };
+    EditorPlayback& playback = editor().playback();
+
+    ASSERT_TRUE(tabTo(titled("Play"))) << "Tab never reached Play";
+    QSignalSpy played(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), &QAbstractButton::clicked);
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return playback.isPlaying(); })) << "Space on Play did not play";
+    EXPECT_EQ(played.count(), 1) << "Space played through the window's shortcut, not the button";
+    // The button, now Pause, takes Return as a desktop's buttons do.
+    XdotoolDriver::run({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !playback.isPlaying(); })) << "Return on Pause did not pause";
+    EXPECT_EQ(played.count(), 2);
+
+    ASSERT_TRUE(tabTo(titled("Add zoom"))) << "Tab never reached Add zoom";
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return view().state().isPlacingFocus(); })) << "Space on Add zoom placed no zoom";
+    EXPECT_FALSE(playback.isPlaying()) << "Space on Add zoom played";
+    view().state().cancelPlacement();
+
+    // The Focus page, whose first control is a switch.
+    view().state().setInspectorTab(InspectorTab::focus);
+    ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<StudioSwitch*>(w) != nullptr; }))
+        << "Tab never reached a switch";
+    auto* toggle = qobject_cast<StudioSwitch*>(QApplication::focusWidget());
+    const bool wasOn = toggle->isChecked();
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return toggle->isChecked() != wasOn; }))
+        << "Space did not toggle " << toggle->text().toStdString();
+    EXPECT_FALSE(playback.isPlaying()) << "Space on a switch played";
+
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == track(); })) << "Tab never reached the timeline";
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return playback.isPlaying(); })) << "Space on the timeline did not play";
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return !playback.isPlaying(); })) << "Space on the timeline did not pause";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/TemporaryEnvironment.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioInspector.h"
 #include "components/StudioTextField.h"
 #include "document/CanvasStyle.h"
 #include "platform/system/PreferencesStore.h"
@@ -312,6 +313,31 @@ TEST_F(ImageEditorOnX11, FieldsFollowUndoNewTextsAreSelectedAndDeleteRemovesTheS
     EXPECT_FALSE(view.selected());
     model.undo();
     EXPECT_EQ(model.annotations().size(), 2u);
+}
+
+// With a window command on Space (here the inspector's, as a user may bind it), a control of the
+// inspector the keyboard reached is still pressed by Space, and the command waits.
+TEST_F(ImageEditorOnX11, SpaceOnAFocusedControlPressesItWhateverCommandHasSpace)
+{
+    preferences.setShortcutOverrides(
+        {{StudioShortcutAction::inspector, StudioShortcutOverride{StudioKeyBinding::capture(Qt::Key_Space, {})}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.action("inspector")->shortcut() == QKeySequence(Qt::Key_Space); }));
+    ASSERT_TRUE(view.isInspectorVisible());
+    const auto inInspector = [&](QWidget* w) {
+        return qobject_cast<QAbstractButton*>(w) && view.inspector()->isAncestorOf(w);
+    };
+    for (int press = 0; press < 200 && !inInspector(QApplication::focusWidget()); ++press) {
+        QWidget* before = QApplication::focusWidget();
+        XdotoolDriver::run({"key", "Tab"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 5000));
+    }
+    ASSERT_TRUE(inInspector(QApplication::focusWidget())) << "Tab never reached a control of the inspector";
+    auto* control = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QSignalSpy pressed(control, &QAbstractButton::clicked);
+    XdotoolDriver::run({"key", "space"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; }, 5000))
+        << "Space did not press a " << control->metaObject()->className();
+    EXPECT_TRUE(view.isInspectorVisible()) << "Space ran the window's command instead";
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "components/ControlKeys.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace sablewick {
+namespace {
+
+bool isReturn(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+class ControlKeyFilter final : public QObject {
+public:
+    ControlKeyFilter(ControlKeys keys, QWidget* control)
+        : QObject(control)
+        , m_keys(keys)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool overriding = event->type() == QEvent::ShortcutOverride;
+        if (!overriding && event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!answers(*key))
+            return false;
+        if (overriding) {
+            event->accept();
+            return true;
+        }
+        // Return presses a button as Space does, through the button's own handling of Space, so
+        // that one it will not press now (disabled, busy) stays unpressed.
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!isReturn(key->key()) || !button)
+            return false;
+        if (!key->isAutoRepeat()) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(button, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(button, &release);
+        }
+        return true;
+    }
+
+private:
+    bool answers(const QKeyEvent& key) const
+    {
+        // The keypad's Enter and arrows carry the keypad modifier; any other modifier makes a
+        // different key, which a shortcut may own.
+        if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        switch (m_keys) {
+        case ControlKeys::press:
+            return key.key() == Qt::Key_Space;
+        case ControlKeys::pressOrReturn:
+            return key.key() == Qt::Key_Space || isReturn(key.key());
+        case ControlKeys::choose:
+            return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right;
+        }
+        return false;
+    }
+
+    ControlKeys m_keys;
+};
+
+}  // namespace
+
+void takeControlKeys(QWidget* control, ControlKeys keys)
+{
+    if (control->findChild<ControlKeyFilter*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    control->installEventFilter(new ControlKeyFilter(keys, control));
+}
+
+}  // namespace sablewick

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+namespace sablewick {
+
+// The keys a focused control answers itself, as on a Linux desktop. While it has the focus they
+// go to it and never to a window shortcut on the same key (the editor plays and pauses on Space);
+// elsewhere in the window the shortcut keeps them.
+enum class ControlKeys {
+    // Space presses it: a switch, a toggle, a tile, a swatch, a pop-up.
+    press,
+    // Space and Return (or Enter) press it: a push button.
+    pressOrReturn,
+    // Left and Right move the choice: a segmented control, one stop of Tab.
+    choose,
+};
+
+// Gives `control` those keys for its lifetime; giving them again changes nothing.
+void takeControlKeys(QWidget* control, ControlKeys keys);
+
+}  // namespace sablewick
