@@ -15,7 +15,8 @@ namespace sablewick {
 // lies around and below them. The Composite extension keeps every child of the root in a picture
 // of its own (an automatic redirection, which changes nothing on the screen and needs no
 // compositing manager); the root's own background is the wallpaper's pixmap that desktops publish
-// (_XROOTPMAP_ID), black where there is none.
+// (_XROOTPMAP_ID), or where none is published the root window's background (a plain colour or a
+// tile), read through a window of ours that borrows it.
 //
 // The windows' stacking is read again only when the root reports that its children changed, so a
 // picture costs one read per window that overlaps a window taken out.
