@@ -4,7 +4,6 @@
 #include "components/StudioGlassSurface.h"
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
-#include "platform/LeftOutWindows.h"
 #include "platform/X11FloatingWindow.h"
 #include "preferences/AppPreferences.h"
 #include "recording/Recorder.h"
@@ -257,18 +256,14 @@ void RecordingPanel::reveal()
         revealInFileBrowser(movie->toLocalFile());
 }
 
-RecordingPanelController::RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,
-                                                   QObject* parent)
+RecordingPanelController::RecordingPanelController(AppPreferences& preferences, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
-    , m_leftOut(std::move(leftOut))
 {
 }
 
 RecordingPanelController::~RecordingPanelController()
 {
-    if (m_leftOut)
-        m_leftOut->set({});
     delete m_panel;
 }
 
@@ -288,8 +283,6 @@ void RecordingPanelController::show(Recorder& recorder)
             // belongs when it takes it.
             const auto window = static_cast<std::uint32_t>(m_panel->winId());
             X11FloatingWindow::keepOnEveryWorkspace(x11, window);
-            if (m_leftOut)
-                m_leftOut->set({window});
         }
     }
     // A compositing manager may have come or gone since the last recording.
@@ -301,8 +294,6 @@ void RecordingPanelController::show(Recorder& recorder)
 
 void RecordingPanelController::dismiss()
 {
-    if (m_leftOut)
-        m_leftOut->set({});
     if (m_panel)
         m_panel->deleteLater();
     m_panel = nullptr;
