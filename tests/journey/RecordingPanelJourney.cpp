@@ -237,30 +237,22 @@ TEST_F(RecordingPanelJourney, AMainWindowThatADyingWindowManagerMapsAgainStaysOu
     const QString main = waitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << output();
     const QRect mainFrame = desktop().windowGeometry(main);
-    const QImage mainBefore = desktop().grab(mainFrame);
-    // The share of the pixels of `picture` that look as in `reference`, both of one size.
-    const auto sameShare = [](const QImage& picture, const QImage& reference) {
-        int same = 0, all = 0;
-        for (int y = 0; y < reference.height(); y += 4)
-            for (int x = 0; x < reference.width(); x += 4, ++all)
-                same += near(picture.pixel(x, y), reference.pixel(x, y));
-        return all ? double(same) / all : 1;
-    };
+    // Drawn: most of its rectangle no longer shows the wallpaper.
+    ASSERT_TRUE(waitFor([&] { return unchangedShare(desktop().grab(mainFrame), mainFrame) < 0.5; }))
+        << "the main window does not show";
     click("New recording", "push button");
     click("Start recording", "push button");
     ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
-    ASSERT_TRUE(waitFor([&] { return sameShare(desktop().grab(mainFrame), mainBefore) < 0.5; }))
+    ASSERT_TRUE(waitFor([&] { return unchangedShare(desktop().grab(mainFrame), mainFrame) > 0.5; }))
         << "the main window was not put away";
 
     killWindowManager();
     QRect shown;
-    QImage remapped;
     ASSERT_TRUE(waitFor([&] {
         if (!desktop().run("xwininfo", {"-id", main}).contains("IsViewable"))
             return false;
         shown = desktop().windowGeometry(main);
-        remapped = desktop().grab(shown);
-        return !shown.isEmpty() && sameShare(remapped, mainBefore.copy(0, 0, shown.width(), shown.height())) > 0.5;
+        return !shown.isEmpty() && unchangedShare(desktop().grab(shown), shown) < 0.5;
     })) << "the X server did not show the main window again";
 
     desktop().xdotool({"key", "ctrl+alt+super+r"});
@@ -268,7 +260,10 @@ TEST_F(RecordingPanelJourney, AMainWindowThatADyingWindowManagerMapsAgainStaysOu
     ASSERT_FALSE(movie.isEmpty()) << "the record key did not stop the recording\n" << output();
     const std::vector<QImage> frames = framesOf(movie, shown, work());
     ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
-    EXPECT_LT(sameShare(frames.back(), remapped), 0.5) << "the main window shows in the movie's last frame";
+    const double share = unchangedShare(frames.back(), shown);
+    EXPECT_GT(share, 0.9) << "the main window shows in the movie's last frame: only this share of its rectangle "
+                             "is as below it: "
+                          << share;
 }
 
 }  // namespace
