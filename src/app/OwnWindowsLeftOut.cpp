@@ -42,18 +42,20 @@ OwnWindowsLeftOut::~OwnWindowsLeftOut()
 
 bool OwnWindowsLeftOut::eventFilter(QObject* watched, QEvent* event)
 {
-    // A window is shown before it maps and hidden after it unmaps: the list always holds it while
-    // it is on the screen.
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWindowType())
+    // A window is shown before it maps: it is in the list before it can be in a picture.
+    if (event->type() == QEvent::Show && watched->isWindowType())
         update();
     return false;
 }
 
 void OwnWindowsLeftOut::update()
 {
+    // Hidden windows stay: a window is hidden as soon as its unmapping is asked for, and the
+    // server may show it a moment longer (a menu hides, then runs the item that stops the
+    // recording, whose last picture is taken at once). The capture passes over windows not shown.
     std::vector<std::uint32_t> ids;
     for (const QWindow* window : QGuiApplication::allWindows()) {
-        if (!window->isTopLevel() || !window->handle() || !window->isVisible() || window->type() == Qt::ForeignWindow
+        if (!window->isTopLevel() || !window->handle() || window->type() == Qt::ForeignWindow
             || isEmbeddedInTray(window))
             continue;
         ids.push_back(static_cast<std::uint32_t>(window->winId()));
