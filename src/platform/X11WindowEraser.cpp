@@ -98,6 +98,7 @@ struct X11WindowEraser::State {
     QRect screen;
     Atom wallpaperAtoms[2] = {0, 0};
     bool changed = true;
+    bool leftOutMoved = false;           // since the stacking was last made ready for a picture
     std::vector<std::uint32_t> windows;  // as last asked for
     std::vector<Shown> stack;
     // What lies under every window under each window taken out (the wallpaper, else the root's
@@ -120,10 +121,20 @@ struct X11WindowEraser::State {
         while (XEventsQueued(display, QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == PropertyNotify
-                    ? event.xproperty.atom == wallpaperAtoms[0] || event.xproperty.atom == wallpaperAtoms[1]
-                    : !isProbe(subjectOf(event)))
-                changed = true;
+            if (event.type == PropertyNotify) {
+                if (event.xproperty.atom == wallpaperAtoms[0] || event.xproperty.atom == wallpaperAtoms[1])
+                    changed = true;
+                continue;
+            }
+            const Window subject = subjectOf(event);
+            if (isProbe(subject))
+                continue;
+            changed = true;
+            // A window that maps may be one of ours in its frame; one of ours that goes or moves
+            // changes what a picture shows of it.
+            leftOutMoved = leftOutMoved || event.type == MapNotify
+                || std::any_of(stack.begin(), stack.end(),
+                               [&](const Shown& shown) { return shown.leftOut && shown.window == subject; });
         }
     }
 
@@ -353,13 +364,30 @@ X11WindowEraser::X11WindowEraser(Display* display)
 
 X11WindowEraser::~X11WindowEraser() { m_state->freePixmaps(); }
 
-void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows)
+void X11WindowEraser::prepare(const std::vector<std::uint32_t>& windows)
 {
     State& s = *m_state;
     s.noteEvents();
+    s.leftOutMoved = false;
+    if (!windows.empty() && (s.changed || windows != s.windows))
+        s.readStacking(windows);
+}
+
+bool X11WindowEraser::leftOutWindowsMoved()
+{
+    State& s = *m_state;
+    s.noteEvents();
+    return s.leftOutMoved;
+}
+
+void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows)
+{
+    State& s = *m_state;
     if (windows.empty())
         return;
-    if (s.changed || windows != s.windows)
+    // The stacking as prepare() read it, before the picture: a change reported since came later
+    // than the picture, or the picture would have been taken again.
+    if (windows != s.windows)
         s.readStacking(windows);
     if (!plainPixels(image))
         return;

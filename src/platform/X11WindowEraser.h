@@ -34,9 +34,17 @@ public:
     X11WindowEraser(const X11WindowEraser&) = delete;
     X11WindowEraser& operator=(const X11WindowEraser&) = delete;
 
+    // Reads what changed among the windows (and their stacking, where it did) just before a
+    // picture is taken, so that the picture and the stacking that erase() uses describe one moment.
+    void prepare(const std::vector<std::uint32_t>& windows);
+    // Whether a window taken out (or one that may be: any that maps) mapped, went or moved since
+    // prepare(): a picture taken in between may show it where the stacking does not.
+    bool leftOutWindowsMoved();
+
     // Paints over `windows` (and the frames the window manager put them in) in `image`, a 32-bit
-    // picture of the root's `area` taken just now, with the other windows and the background, as
-    // the screen would show them without those windows. Windows not shown are left alone.
+    // picture of the root's `area` taken since prepare(), with the other windows and the
+    // background, as the screen would show them without those windows. Windows not shown are
+    // left alone.
     void erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows);
 
 private:
