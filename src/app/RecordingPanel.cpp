@@ -5,7 +5,6 @@
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
 #include "mainwindow/FileManager.h"
-#include "platform/x11/LeftOutWindows.h"
 #include "platform/x11/X11FloatingWindow.h"
 #include "preferences/AppPreferences.h"
 #include "recording/Recorder.h"
@@ -259,18 +258,14 @@ void RecordingPanel::reveal()
     });
 }
 
-RecordingPanelController::RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,
-                                                   QObject* parent)
+RecordingPanelController::RecordingPanelController(AppPreferences& preferences, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
-    , m_leftOut(std::move(leftOut))
 {
 }
 
 RecordingPanelController::~RecordingPanelController()
 {
-    if (m_leftOut)
-        m_leftOut->set({});
     delete m_panel;
 }
 
@@ -290,8 +285,6 @@ void RecordingPanelController::show(Recorder& recorder)
             // belongs when it takes it.
             const auto window = static_cast<std::uint32_t>(m_panel->winId());
             X11FloatingWindow::keepOnEveryWorkspace(x11, window);
-            if (m_leftOut)
-                m_leftOut->set({window});
         }
     }
     // A compositing manager may have come or gone since the last recording.
@@ -303,8 +296,6 @@ void RecordingPanelController::show(Recorder& recorder)
 
 void RecordingPanelController::dismiss()
 {
-    if (m_leftOut)
-        m_leftOut->set({});
     if (m_panel)
         m_panel->deleteLater();
     m_panel = nullptr;

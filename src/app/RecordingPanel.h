@@ -17,7 +17,6 @@ class QTimer;
 namespace sablewick {
 
 class AppPreferences;
-class LeftOutWindows;
 class Recorder;
 class StudioLabel;
 
@@ -77,10 +76,9 @@ private:
 class RecordingPanelController final : public QObject {
     Q_OBJECT
 public:
-    // The panel's window goes into `leftOut` while it is shown, for the recorder's capture to
-    // leave it out of the pictures; none: nobody asks.
-    RecordingPanelController(AppPreferences& preferences, std::shared_ptr<LeftOutWindows> leftOut,
-                             QObject* parent = nullptr);
+    // The recorder's capture leaves the panel out of the pictures as it does every window of the
+    // application (see OwnWindowsLeftOut).
+    explicit RecordingPanelController(AppPreferences& preferences, QObject* parent = nullptr);
     ~RecordingPanelController() override;
 
     // Shows the panel for `recorder` (which must outlive the panel), or brings the existing one
@@ -94,7 +92,6 @@ public:
 
 private:
     AppPreferences& m_preferences;
-    std::shared_ptr<LeftOutWindows> m_leftOut;
     QPointer<RecordingPanel> m_panel;
 };
 

@@ -3,6 +3,7 @@
 #include "app/GlobalStudioShortcuts.h"
 #include "app/MinimizedTopLevelWindows.h"
 #include "app/OwnWindows.h"
+#include "app/OwnWindowsLeftOut.h"
 #include "app/RecordingPanel.h"
 #include "app/SablewickLifecycle.h"
 #include "app/StudioScreenshotDialogs.h"
@@ -119,8 +120,9 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     if (m_services.capture) {
         m_recorder = std::make_unique<Recorder>(*m_services.capture, m_services.recordingsFolder);
         m_recorder->setWindows(m_services.recordingWindows);
-        auto panelWindow = std::make_shared<LeftOutWindows>();
-        m_recorder->setLeftOutWindows(panelWindow);
+        auto ownWindows = std::make_shared<LeftOutWindows>();
+        m_recorder->setLeftOutWindows(ownWindows);
+        m_ownWindowsLeftOut = std::make_unique<OwnWindowsLeftOut>(ownWindows);
         // A finished recording opens in the editor; the window is not brought forward. A failed
         // open reports itself through the editor's notice.
         QPointer<EditorModel> editor(m_editor.get());
@@ -133,7 +135,7 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
                 DocumentFlow::keepUnsavedEdit(*editor);
             editor->document().open(movie, events);
         });
-        m_recordingPanel = std::make_unique<RecordingPanelController>(*m_services.preferences, panelWindow);
+        m_recordingPanel = std::make_unique<RecordingPanelController>(*m_services.preferences);
         connect(m_recorder.get(), &Recorder::isRecordingChanged, this, [this] {
             if (m_recorder->isRecording())
                 m_recordingPanel->show(*m_recorder);

@@ -19,6 +19,7 @@ namespace sablewick {
 class AppPreferences;
 class CaptureBackend;
 class RecordingPanelController;
+class OwnWindowsLeftOut;
 class EditorModel;
 class Recorder;
 class RecordingWindows;
@@ -168,6 +169,7 @@ private:
     std::unique_ptr<EditorModel> m_editor;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<RecordingPanelController> m_recordingPanel;
+    std::unique_ptr<OwnWindowsLeftOut> m_ownWindowsLeftOut;
     std::unique_ptr<GlobalStudioShortcuts> m_globalShortcuts;
     bool m_recordingSetupRequested = false;
     bool m_screenshotSetupRequested = false;

@@ -710,6 +710,12 @@ void ScreenRecording::waitForMovie()
         thread->join();
 }
 
+std::optional<double> ScreenRecording::lastFrameTime() const
+{
+    const double last = m_state->queue.lock()->lastFrameClock;
+    return last > 0 ? std::optional<double>(last) : std::nullopt;
+}
+
 std::int64_t ScreenRecording::framesCaptured() const { return m_state->captured.load(); }
 std::int64_t ScreenRecording::framesDropped() const { return m_state->dropped.load(); }
 std::int64_t ScreenRecording::ticksMissed() const { return m_state->missed.load(); }

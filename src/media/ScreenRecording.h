@@ -98,6 +98,9 @@ public:
     // is written and `finished` or `failed` has run. For a process that ends now and cannot wait
     // for those events on its event loop.
     void waitForMovie();
+    // Monotonic time of the last frame handed to the movie; none before the first. Final once the
+    // movie is written (`finished` or `failed`, or waitForMovie() returned).
+    std::optional<double> lastFrameTime() const;
 
     // Figures for the benchmark. Any thread.
     std::int64_t framesCaptured() const;

@@ -95,6 +95,9 @@ public:
     // and `finished` or `failed` has been sent. For a process that ends now, whose event loop will
     // not run again; a capture that cannot wait returns at once.
     virtual void waitForMovie() {}
+    // The backend clock's reading at the movie's last frame, once waitForMovie() returned or the
+    // finish was reported; none where the capture cannot say.
+    virtual std::optional<double> lastFrameTime() const { return std::nullopt; }
     // Whether the pictures leave the pointer out while its position can be read, so that its path
     // is sampled and the editor draws it. Otherwise the pictures are the whole record of the
     // pointer: it is in them or nowhere, and no path is kept.
@@ -116,10 +119,12 @@ struct InputEvents {
     std::function<void(const std::string& reason)> failed;
 };
 
-// Where the pointer was, and when on the backend's clock (now()).
+// Where the pointer was, and when on the backend's clock (now()). A reading that could not be made
+// (the display server went away) is not `located`: it says nothing of where the pointer was.
 struct PointerReading {
     double time = 0;
     QPointF location;
+    bool located = true;
 };
 
 // Destroying it stops the monitoring; no callback runs after the destructor returns.

@@ -28,6 +28,10 @@ public:
     double startTime() const override { return m_session->startTime(); }
     void finishMovie() override { m_session->finishMovie(); }
     void stopCapture() override { m_session->stopCapture(); }
+    // A process that ends waits here for the movie's trailer: without it the recorder would drop
+    // the session at once, and the encoder would stop with the last frames and the index unwritten.
+    void waitForMovie() override { m_session->waitForMovie(); }
+    std::optional<double> lastFrameTime() const override { return m_session->lastFrameTime(); }
     bool pointerApart() const override { return m_session->pointerApart(); }
 
 private:

@@ -205,6 +205,7 @@ void Recorder::continueStart(std::uint64_t generation, const RecordingOptions& o
     emit recordingStartedAtChanged();
     m_events.clear();
     m_pointerSamples.clear();
+    m_stoppedByItself = false;
     m_lastKeystroke.reset();
     emit eventsChanged();
     m_recordedPointerVisible = options.showCursor;
@@ -319,7 +320,12 @@ void Recorder::finishBeforeExit()
         }
     }
     m_session->waitForMovie();
-    removeEventMonitors(until);
+    // The path ends with the movie, which ends before `until` when the display went first. The
+    // pointer is not read again: a display that went cannot say where it is.
+    removeEventMonitors();
+    const double end = std::min(until, m_session->lastFrameTime().value_or(until));
+    if (std::isfinite(end))
+        endPointerPathAt(end);
     keepSidecarOfPartialMovie();
     endSession();
 }
@@ -351,6 +357,9 @@ void Recorder::handleFinished(std::uint64_t generation)
     setFinalizing(false);
     removeEventMonitors();
     bringWindowsBack();
+    if (m_stoppedByItself)
+        if (const std::optional<double> movieEnd = m_session->lastFrameTime())
+            endPointerPathAt(*movieEnd);
     if (m_moviePath) {
         const QString movie = *m_moviePath;
         const QUrl url = QUrl::fromLocalFile(movie);
@@ -409,6 +418,7 @@ void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error
         return;
     setRecording(false);
     setFinalizing(true);
+    m_stoppedByItself = true;
     removeEventMonitors();
     bringWindowsBack();
     // Reasons come with and without their own full stop; the notice ends each sentence once.
@@ -495,9 +505,22 @@ void Recorder::takeSamplerReadings(double until)
 {
     if (!m_sampler)
         return;
+    // A reading that failed (the display went) is no place of the pointer: it is left out rather
+    // than kept as a pointer outside the display.
     for (const PointerReading& reading : m_sampler->take())
-        if (reading.time <= until)
+        if (reading.located && reading.time <= until)
             appendSample(reading.time, reading.location);
+}
+
+void Recorder::endPointerPathAt(double until)
+{
+    const double end = until - m_startedAt;
+    std::erase_if(m_pointerSamples, [end](const PointerSample& sample) { return sample.time > end; });
+    if (!m_pointerSamples.empty() && m_pointerSamples.back().time < end) {
+        PointerSample last = m_pointerSamples.back();
+        last.time = end;
+        m_pointerSamples.push_back(last);
+    }
 }
 
 FocusSidecar Recorder::capturedSidecar() const

@@ -122,6 +122,9 @@ private:
     void removeEventMonitors(double until = std::numeric_limits<double>::infinity());
     void appendSample(double clockTime, QPointF location);
     void takeSamplerReadings(double until = std::numeric_limits<double>::infinity());
+    // Ends the pointer's path at `until` (backend clock), where the movie ends: samples after it
+    // go, and the last one before it is held until then.
+    void endPointerPathAt(double until);
     // What the recording has collected so far, as its sidecar.
     FocusSidecar capturedSidecar() const;
     void updateProvisionalCopy();
@@ -171,6 +174,7 @@ private:
     QRectF m_screenFrame;
     double m_startedAt = 0;  // backend clock
     double m_stoppedAt = 0;  // backend clock
+    bool m_stoppedByItself = false;  // the capture ended without a stop (the display went)
     std::vector<FocusPoint> m_events;
     std::vector<PointerSample> m_pointerSamples;
     std::optional<double> m_lastKeystroke;  // backend clock, within the current burst

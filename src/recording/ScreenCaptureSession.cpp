@@ -17,6 +17,7 @@ public:
     void finishMovie() override { m_recording->finishMovie(); }
     void stopCapture() override { m_recording->stopCapture(); }
     void waitForMovie() override { m_recording->waitForMovie(); }
+    std::optional<double> lastFrameTime() const override { return m_recording->lastFrameTime(); }
 
 private:
     std::shared_ptr<void> m_resources;

@@ -139,7 +139,7 @@ namespace {
 
 constexpr QPointF kNowhere(-1e9, -1e9);  // outside every display
 
-QPointF locate(std::unique_ptr<X11Pointer>& pointer, const DisplayLayout& layout)
+std::optional<QPointF> locate(std::unique_ptr<X11Pointer>& pointer, const DisplayLayout& layout)
 {
     try {
         if (!pointer)
@@ -147,7 +147,7 @@ QPointF locate(std::unique_ptr<X11Pointer>& pointer, const DisplayLayout& layout
         return layout.globalPoint(pointer->position());
     } catch (const X11Error&) {
         pointer.reset();  // a lost connection is let go; the next reading tries a new one
-        return kNowhere;
+        return std::nullopt;
     }
 }
 
@@ -156,7 +156,7 @@ QPointF locate(std::unique_ptr<X11Pointer>& pointer, const DisplayLayout& layout
 QPointF X11CaptureBackend::pointerLocation()
 {
     try {
-        return locate(m_pointer, layout());
+        return locate(m_pointer, layout()).value_or(kNowhere);
     } catch (const X11Error&) {
         return kNowhere;
     }
@@ -178,7 +178,11 @@ std::function<PointerReading()> X11CaptureBackend::pointerReader()
     } catch (const X11Error&) {
         // Opened by the first reading, which is then nowhere until the server answers.
     }
-    return [pointer, current] { return PointerReading{monotonicSeconds(), locate(*pointer, current)}; };
+    return [pointer, current] {
+        const double time = monotonicSeconds();
+        const std::optional<QPointF> location = locate(*pointer, current);
+        return PointerReading{time, location.value_or(kNowhere), location.has_value()};
+    };
 }
 
 std::optional<QPointF> X11CaptureBackend::caretLocation()

@@ -269,6 +269,15 @@ void JourneyDesktop::startWindowManager()
     startPart(QStringLiteral("openbox"), {"--sm-disable"}, "take the screen", [](Display* display) {
         return cardinal(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK") != 0;
     });
+    m_windowManager = m_processes.back().get();
+}
+
+void JourneyDesktop::killWindowManager()
+{
+    if (!m_windowManager)
+        return;
+    m_windowManager->kill();
+    m_windowManager->waitForFinished(10000);
 }
 
 void JourneyDesktop::startTray()

@@ -67,6 +67,8 @@ public:
 
     // Ends the X server at once, as a crash would, and returns once it is gone. The bus stays.
     void killServer();
+    // Ends the window manager at once, as a crash would, and returns once it is gone.
+    void killWindowManager();
 
 private:
     void startServer();
@@ -83,6 +85,7 @@ private:
     QString m_busAddress;
     std::vector<std::unique_ptr<QProcess>> m_processes;  // in start order; stopped in reverse
     const QProcess* m_tray = nullptr;
+    QProcess* m_windowManager = nullptr;
 };
 
 // Whether two images differ in more than `pixels` pixels by more than `tolerance` in a channel.

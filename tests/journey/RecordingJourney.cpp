@@ -61,6 +61,22 @@ bool passesNear(const QJsonArray& samples, QPoint point, QSize screen, double pi
     return false;
 }
 
+// The time of the movie's last frame, read from the frames themselves rather than from the
+// container's header.
+double lastFrameTime(const QString& movie)
+{
+    QProcess ffprobe;
+    ffprobe.start(
+        "ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time", "-of", "csv=p=0", movie});
+    ffprobe.waitForFinished(60000);
+    double last = 0;
+    for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            last = std::max(last, line.trimmed().toDouble());
+    return last;
+}
+
 QImage firstFrame(const QString& movie, const QString& folder)
 {
     const QString png = QDir(folder).filePath("first-frame.png");
@@ -173,6 +189,21 @@ TEST_F(RecordingJourney, AnXServerThatDiesEndsTheProgramAndKeepsTheRecording)
     EXPECT_TRUE(passesNear(events, clicked, {1920, 1080})) << "the click is not where it was made";
     EXPECT_TRUE(QDir(recordings()).entryList({"*.partial.json"}, QDir::Files).isEmpty())
         << "the copy kept while recording was left beside the finished sidecar";
+    // The movie holds every picture grabbed until the display went, and the pointer's path ends
+    // with it: the two end within a frame of each other, not an encoder's backlog or a fragment
+    // apart, and no sample stands for the time after the display went.
+    const QJsonArray samples = recorded.sidecar["pointerSamples"].toArray();
+    ASSERT_FALSE(samples.isEmpty());
+    const double lastSample = samples.last().toObject()["time"].toDouble();
+    const double lastFrame = lastFrameTime(recorded.movie);
+    EXPECT_NEAR(lastFrame, lastSample, 1.0 / 60)
+        << "the movie's last frame is at " << lastFrame << " s, the pointer path's end at " << lastSample << " s";
+    // The pointer stayed on the display all along.
+    const auto offDisplay = std::count_if(samples.begin(), samples.end(), [](const QJsonValue& sample) {
+        return !sample.toObject()["visible"].toBool();
+    });
+    EXPECT_EQ(offDisplay, 0) << "samples put the pointer off the display: "
+                             << QJsonDocument(samples).toJson().toStdString();
 
     // The program let its instance go: a launch on a new desktop runs.
     renewDesktop();

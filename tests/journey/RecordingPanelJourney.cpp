@@ -178,5 +178,93 @@ TEST_F(RecordingPanelJourney, ThePanelLeavesNoTraceInTheMovieAndStaysOnEveryWork
     EXPECT_TRUE(waitFor([&] { return !desktop().windows(0, "Pattern").isEmpty(); }));
 }
 
+// The tray icon's menu that stops the recording is one of the program's own windows: while it is
+// open over the tray, the movie shows the tray and what lies around it, not the menu.
+TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInTheMovie)
+{
+    launch();
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+        << "no icon of the program was docked in the tray";
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    const QImage before = desktop().grab();
+
+    clickAt(icon->center());
+    QString menu;
+    ASSERT_TRUE(waitFor([&] { return !(menu = desktop().popups(app.processId()).value(0)).isEmpty(); }))
+        << "the tray menu did not open";
+    const QRect area = desktop().windowGeometry(menu) & before.rect();
+    ASSERT_FALSE(area.isEmpty());
+    const QImage under = before.copy(area);
+    // The share of the area's pixels that look as they did before the menu opened.
+    const auto unchanged = [&](const QImage& picture) {
+        int same = 0, all = 0;
+        for (int y = 0; y < area.height(); y += 2)
+            for (int x = 0; x < area.width(); x += 2, ++all)
+                same += near(picture.pixel(x, y), under.pixel(x, y));
+        return all ? double(same) / all : 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return unchanged(desktop().grab(area)) < 0.5; })) << "the menu does not show";
+
+    desktop().xdotool({"key", "Down", "Return"});
+    const QString movie = waitForRecording(recordings()).movie;
+    ASSERT_FALSE(movie.isEmpty()) << "the tray menu did not stop the recording\n" << output();
+    const std::vector<QImage> frames = framesOf(movie, area, work());
+    ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
+    double worst = 1;
+    std::size_t worstFrame = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (const double share = unchanged(frames[i]); share < worst) {
+            worst = share;
+            worstFrame = i;
+        }
+    }
+    EXPECT_GT(worst, 0.95) << "frame " << worstFrame + 1 << " of " << frames.size()
+                           << " shows the menu: only this share of its rectangle is as below it";
+}
+
+// A window manager that dies gives its windows back to the X server, which maps them again, the
+// main window put away for the recording included: it is the program's own, and stays out of
+// the movie all the same.
+TEST_F(RecordingPanelJourney, AMainWindowThatADyingWindowManagerMapsAgainStaysOutOfTheMovie)
+{
+    // A patterned wallpaper: the main window's plain colours would pass for a plain desktop.
+    test::layWallpaper(display, wallpaperAt);
+    launch();
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    const QRect mainFrame = desktop().windowGeometry(main);
+    // Drawn: most of its rectangle no longer shows the wallpaper.
+    ASSERT_TRUE(waitFor([&] { return unchangedShare(desktop().grab(mainFrame), mainFrame) < 0.5; }))
+        << "the main window does not show";
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    ASSERT_TRUE(waitFor([&] { return unchangedShare(desktop().grab(mainFrame), mainFrame) > 0.5; }))
+        << "the main window was not put away";
+
+    killWindowManager();
+    QRect shown;
+    ASSERT_TRUE(waitFor([&] {
+        if (!desktop().run("xwininfo", {"-id", main}).contains("IsViewable"))
+            return false;
+        shown = desktop().windowGeometry(main);
+        return !shown.isEmpty() && unchangedShare(desktop().grab(shown), shown) < 0.5;
+    })) << "the X server did not show the main window again";
+
+    desktop().xdotool({"key", "ctrl+alt+super+r"});
+    const QString movie = waitForRecording(recordings()).movie;
+    ASSERT_FALSE(movie.isEmpty()) << "the record key did not stop the recording\n" << output();
+    const std::vector<QImage> frames = framesOf(movie, shown, work());
+    ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
+    const double share = unchangedShare(frames.back(), shown);
+    EXPECT_GT(share, 0.9) << "the main window shows in the movie's last frame: only this share of its rectangle "
+                             "is as below it: "
+                          << share;
+}
+
 }  // namespace
 }  // namespace sablewick::journey

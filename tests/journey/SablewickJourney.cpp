@@ -46,6 +46,12 @@ void SablewickJourney::killDesktopServer()
     desktop().killServer();
 }
 
+void SablewickJourney::killWindowManager()
+{
+    m_desktopKilled = true;
+    desktop().killWindowManager();
+}
+
 void SablewickJourney::renewDesktop()
 {
     if (std::exchange(m_desktopKilled, false))

@@ -37,6 +37,8 @@ protected:
     // Kills the desktop's X server; the desktop is replaced by a new one at renewDesktop() or at the
     // end of the journey, whichever comes first.
     void killDesktopServer();
+    // Kills the desktop's window manager; the desktop is replaced as after killDesktopServer().
+    void killWindowManager();
     void renewDesktop();
 
     // Starts the program (the first instance unless `instance` names another process) in the work

@@ -210,6 +210,92 @@ TEST_F(X11WindowEraserTest, TranslucentAndShapedWindowsBelowLookAsTheServerShows
     }
 }
 
+// Several windows of the program at once, one over another, and one that maps while the capture
+// runs (a menu opened mid-recording): each is registered before it maps, as the program does.
+TEST_F(X11WindowEraserTest, EveryWindowLeftOutIsRebuiltOverlappingOrMappedMidCapture)
+{
+    window(below, checkerAt);
+    const Window panelWindow = window(panel, [](int, int) { return kPanel; });
+    const QRect menu(200, 120, 120, 90);  // over the panel's bottom right corner
+    const QRect tip(20, 200, 60, 30);     // apart from the others, mapped later
+    const Window menuWindow = window(menu, [](int, int) { return 0x0000F0u; });
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window tipWindow = XCreateWindow(display, root, tip.x(), tip.y(), static_cast<unsigned>(tip.width()),
+                                           static_cast<unsigned>(tip.height()), 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, CWOverrideRedirect, &attributes);
+    XSetWindowBackground(display, tipWindow, 0xF000F0);
+    auto leftOut = std::make_shared<LeftOutWindows>();
+    leftOut->set({static_cast<std::uint32_t>(panelWindow), static_cast<std::uint32_t>(menuWindow),
+                  static_cast<std::uint32_t>(tipWindow)});
+    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+    const auto expected = [&](QPoint p) {
+        return below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
+    };
+    const auto wrongIn = [&](const X11ScreenGrabber::Image& image, QRect r) {
+        int wrong = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 3)
+            for (int x = r.left(); x <= r.right(); x += 3)
+                wrong += at(image, {x, y}) != expected({x, y});
+        return wrong;
+    };
+    const X11ScreenGrabber::Image before = grabber.grab();
+    EXPECT_EQ(wrongIn(before, panel), 0) << "the panel shows";
+    EXPECT_EQ(wrongIn(before, menu), 0) << "the menu over the panel shows";
+
+    XMapRaised(display, tipWindow);
+    XSync(display, False);
+    X11ScreenGrabber plain(QRect(0, 0, 400, 300));
+    // On the screen now, as the plain picture tells; not in the capture's.
+    ASSERT_TRUE(waitUntil([&] { return at(plain.grab(), tip.center()) == 0xF000F0u; }));
+    const X11ScreenGrabber::Image after = grabber.grab();
+    EXPECT_EQ(wrongIn(after, tip), 0) << "the window mapped during the capture shows";
+    EXPECT_EQ(wrongIn(after, panel | menu), 0);
+}
+
+// Where no wallpaper is published, what lies under every window is the root window's own
+// background: a plain colour (as xsetroot -solid sets) or a tile, never black.
+TEST_F(X11WindowEraserTest, WithoutAWallpaperThePanelsRectangleShowsTheRootsBackground)
+{
+    test::clearWallpaper(display);
+    constexpr std::uint32_t kRootColour = 0x557799;
+    const auto tileAt = [](int x, int y) { return ((x + y) % 2) ? 0x303030u : 0xC0C0C0u; };
+    struct Case {
+        const char* what;
+        std::function<void()> setRoot;
+        std::function<std::uint32_t(int, int)> rootAt;
+    };
+    const Case cases[] = {
+        {"plain colour", [&] { XSetWindowBackground(display, root, kRootColour); },
+         [](int, int) { return kRootColour; }},
+        {"tile",
+         [&] {
+             XSetWindowBackgroundPixmap(display, root, test::patternPixmap(display, {2, 2}, tileAt));
+         },
+         tileAt},
+    };
+    const Window panelWindow = window(panel, [](int, int) { return kPanel; });
+    for (const Case& c : cases) {
+        c.setRoot();
+        XClearWindow(display, root);
+        XSync(display, False);
+        auto leftOut = std::make_shared<LeftOutWindows>();
+        leftOut->set({static_cast<std::uint32_t>(panelWindow)});
+        X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+        const X11ScreenGrabber::Image image = grabber.grab();
+        int wrong = 0;
+        QPoint firstWrong;
+        for (int y = panel.top(); y <= panel.bottom(); ++y)
+            for (int x = panel.left(); x <= panel.right(); ++x)
+                if (at(image, {x, y}) != c.rootAt(x, y) && wrong++ == 0)
+                    firstWrong = {x, y};
+        EXPECT_EQ(wrong, 0) << c.what << ": first at " << firstWrong.x() << "," << firstWrong.y() << ": " << std::hex
+                            << at(image, firstWrong) << " instead of " << c.rootAt(firstWrong.x(), firstWrong.y());
+    }
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+}
+
 // A client that paints its window itself, on every exposure, as toolkits do: the server keeps no
 // background for it to paint.
 class SelfPaintedWindow {

@@ -19,9 +19,12 @@ public:
     double startTime() const override { return 12.5; }
     void finishMovie() override { ++finished; }
     void stopCapture() override { ++stopped; }
+    void waitForMovie() override { ++waited; }
+    std::optional<double> lastFrameTime() const override { return 14.75; }
     bool pointerApart() const override { return false; }
     int finished = 0;
     int stopped = 0;
+    int waited = 0;
 };
 
 // What a start reported, waited for as the recorder would.
@@ -76,8 +79,11 @@ TEST(CaptureStartersTest, TheStarterIsJoinedWhenItsRecordingEnds)
     EXPECT_FALSE(start.session->pointerApart());
     start.session->finishMovie();
     start.session->stopCapture();
+    start.session->waitForMovie();
     EXPECT_EQ(inner->finished, 1);
     EXPECT_EQ(inner->stopped, 1);
+    EXPECT_EQ(inner->waited, 1) << "a process that ends would not wait for its movie";
+    EXPECT_EQ(start.session->lastFrameTime(), 14.75);
 
     start.session.reset();  // the recording ended
     EXPECT_EQ(starters.running(), 0u);

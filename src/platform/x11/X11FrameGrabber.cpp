@@ -110,14 +110,24 @@ X11FrameGrabber::Image X11FrameGrabber::grab(int index)
     State& s = *m_state;
     Display* d = s.connection.get();
     XImage* image = s.shared.at(static_cast<std::size_t>(index))->image;
-    throwIfX11ConnectionLost(d);
-    takeX11Error();
-    const Bool ok = XShmGetImage(d, DefaultRootWindow(d), image, s.area.x(), s.area.y(), AllPlanes);
-    throwIfX11ConnectionLost(d);
-    if (!ok || takeX11Error())
-        throw X11Error("The X server refused to copy the display.");
+    const std::vector<std::uint32_t> windows = s.eraser ? s.leftOut->get() : std::vector<std::uint32_t>();
+    // A window left out that goes, maps or moves while the picture is taken (a menu that closes as
+    // its item stops the recording) may be in the picture where the stacking read for it is not:
+    // the picture is taken again, a few times at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (s.eraser)
+            s.eraser->prepare(windows);
+        throwIfX11ConnectionLost(d);
+        takeX11Error();
+        const Bool ok = XShmGetImage(d, DefaultRootWindow(d), image, s.area.x(), s.area.y(), AllPlanes);
+        throwIfX11ConnectionLost(d);
+        if (!ok || takeX11Error())
+            throw X11Error("The X server refused to copy the display.");
+        if (!s.eraser || windows.empty() || !s.eraser->leftOutWindowsMoved())
+            break;
+    }
     if (s.eraser)
-        s.eraser->erase(image, s.area, s.leftOut->get());
+        s.eraser->erase(image, s.area, windows);
     return {reinterpret_cast<const std::uint8_t*>(image->data), image->bytes_per_line, s.area.width(), s.area.height()};
 }
 

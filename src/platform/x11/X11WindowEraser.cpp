@@ -21,6 +21,7 @@ struct ImageDeleter {
     void operator()(XImage* image) const { XDestroyImage(image); }
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+using SharedImage = std::shared_ptr<XImage>;
 
 // Only the layout every server on a little-endian machine gives: 32 bits a pixel, B G R X/A.
 bool plainPixels(const XImage* image)
@@ -98,10 +99,15 @@ struct X11WindowEraser::State {
     QRect screen;
     Atom wallpaperAtoms[2] = {0, 0};
     bool changed = true;
+    bool leftOutMoved = false;           // since the stacking was last made ready for a picture
     std::vector<std::uint32_t> windows;  // as last asked for
     std::vector<Shown> stack;
-    // The wallpaper under each window taken out, read when the stacking is read.
-    std::vector<std::pair<QRect, ImagePtr>> wallpaper;
+    // What lies under every window under each window taken out (the wallpaper, else the root's
+    // own background), read when the stacking is read.
+    std::vector<std::pair<QRect, SharedImage>> bottom;
+    // The root's background under each hole as last read: it changes without a word to anyone.
+    std::vector<std::pair<QRect, SharedImage>> rootBackground;
+    std::vector<Window> probes;  // windows of our own that read the root's background
 
     void freePixmaps()
     {
@@ -116,10 +122,90 @@ struct X11WindowEraser::State {
         while (XEventsQueued(display, QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != PropertyNotify || event.xproperty.atom == wallpaperAtoms[0]
-                || event.xproperty.atom == wallpaperAtoms[1])
-                changed = true;
+            if (event.type == PropertyNotify) {
+                if (event.xproperty.atom == wallpaperAtoms[0] || event.xproperty.atom == wallpaperAtoms[1])
+                    changed = true;
+                continue;
+            }
+            const Window subject = subjectOf(event);
+            if (isProbe(subject))
+                continue;
+            changed = true;
+            // A window that maps may be one of ours in its frame; one of ours that goes or moves
+            // changes what a picture shows of it.
+            leftOutMoved = leftOutMoved || event.type == MapNotify
+                || std::any_of(stack.begin(), stack.end(),
+                               [&](const Shown& shown) { return shown.leftOut && shown.window == subject; });
         }
+    }
+
+    // The window that a change reported to the root's children is about.
+    static Window subjectOf(const XEvent& event)
+    {
+        switch (event.type) {
+        case CreateNotify:
+            return event.xcreatewindow.window;
+        case DestroyNotify:
+            return event.xdestroywindow.window;
+        case MapNotify:
+            return event.xmap.window;
+        case UnmapNotify:
+            return event.xunmap.window;
+        case ConfigureNotify:
+            return event.xconfigure.window;
+        case ReparentNotify:
+            return event.xreparent.window;
+        case GravityNotify:
+            return event.xgravity.window;
+        case CirculateNotify:
+            return event.xcirculate.window;
+        default:
+            return 0;
+        }
+    }
+
+    bool isProbe(Window window) const
+    {
+        return window && std::find(probes.begin(), probes.end(), window) != probes.end();
+    }
+
+    // The root window's own background under `part` (a plain colour or a tile), as the screen
+    // shows it where no window lies: a window of ours that takes its background from the root is
+    // put under every other window for a moment, and the server paints it. It changes nothing on
+    // the screen, where it shows the very background it reads.
+    ImagePtr readRootBackground(QRect part)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = ParentRelative;
+        takeX11Error();
+        const Window probe = XCreateWindow(display, root, part.x(), part.y(), static_cast<unsigned>(part.width()),
+                                           static_cast<unsigned>(part.height()), 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
+        probes.push_back(probe);
+        XLowerWindow(display, probe);
+        XMapWindow(display, probe);
+        const Pixmap pixmap = XCompositeNameWindowPixmap(display, probe);
+        XSync(display, False);
+        ImagePtr image;
+        if (!takeX11Error())
+            image = read(display, pixmap, part.topLeft(), part);
+        XFreePixmap(display, pixmap);
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        takeX11Error();
+        return image;
+    }
+
+    // The root's background under `part`, read again only when no hole lay there before.
+    SharedImage rootBackgroundUnder(QRect part, std::vector<std::pair<QRect, SharedImage>>& kept)
+    {
+        const auto cached = std::find_if(rootBackground.begin(), rootBackground.end(),
+                                         [&](const auto& entry) { return entry.first == part; });
+        SharedImage image = cached != rootBackground.end() ? cached->second : SharedImage(readRootBackground(part));
+        if (image)
+            kept.emplace_back(part, image);
+        return image;
     }
 
     std::vector<Window> childrenOf(Window window)
@@ -179,7 +265,7 @@ struct X11WindowEraser::State {
             unsigned width = 0, height = 0, border = 0, depth = 0;
             if (!XGetGeometry(display, pixmap, &pixmapRoot, &x, &y, &width, &height, &border, &depth) || depth < 24)
                 continue;
-            // Setters make it the screen's size; a smaller one would be tiled, which is left black.
+            // Setters make it the screen's size; a smaller one would be tiled, which is not read.
             if (QRect(0, 0, static_cast<int>(width), static_cast<int>(height)).contains(part))
                 return read(display, pixmap, QPoint(0, 0), part);
         }
@@ -189,7 +275,7 @@ struct X11WindowEraser::State {
     void readStacking(const std::vector<std::uint32_t>& asked)
     {
         freePixmaps();
-        wallpaper.clear();
+        bottom.clear();
         windows = asked;
         changed = false;
         std::vector<Window> tops;
@@ -219,8 +305,14 @@ struct X11WindowEraser::State {
             if (takeX11Error())
                 shown.pixmap = 0;  // gone already, or not redirected (a compositor's own overlay)
         }
-        for (QRect hole : holes)
-            wallpaper.emplace_back(hole, readWallpaper(hole));
+        std::vector<std::pair<QRect, SharedImage>> keptBackground;
+        for (QRect hole : holes) {
+            SharedImage under(readWallpaper(hole));
+            if (!under)
+                under = rootBackgroundUnder(hole, keptBackground);
+            bottom.emplace_back(hole, std::move(under));
+        }
+        rootBackground = std::move(keptBackground);
     }
 };
 
@@ -255,13 +347,30 @@ X11WindowEraser::X11WindowEraser(Display* display)
 
 X11WindowEraser::~X11WindowEraser() { m_state->freePixmaps(); }
 
-void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows)
+void X11WindowEraser::prepare(const std::vector<std::uint32_t>& windows)
 {
     State& s = *m_state;
     s.noteEvents();
+    s.leftOutMoved = false;
+    if (!windows.empty() && (s.changed || windows != s.windows))
+        s.readStacking(windows);
+}
+
+bool X11WindowEraser::leftOutWindowsMoved()
+{
+    State& s = *m_state;
+    s.noteEvents();
+    return s.leftOutMoved;
+}
+
+void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows)
+{
+    State& s = *m_state;
     if (windows.empty())
         return;
-    if (s.changed || windows != s.windows)
+    // The stacking as prepare() read it, before the picture: a change reported since came later
+    // than the picture, or the picture would have been taken again.
+    if (windows != s.windows)
         s.readStacking(windows);
     if (!plainPixels(image))
         return;
@@ -271,10 +380,10 @@ void X11WindowEraser::erase(_XImage* image, QRect area, const std::vector<std::u
         const QRect hole = out.frame & area;
         if (hole.isEmpty())
             continue;
-        const auto wallpaper = std::find_if(s.wallpaper.begin(), s.wallpaper.end(),
-                                            [&](const auto& w) { return w.first == (out.frame & s.screen); });
-        if (wallpaper != s.wallpaper.end() && wallpaper->second)
-            paint(image, area, wallpaper->second.get(), wallpaper->first, false);
+        const auto bottom = std::find_if(s.bottom.begin(), s.bottom.end(),
+                                         [&](const auto& b) { return b.first == (out.frame & s.screen); });
+        if (bottom != s.bottom.end() && bottom->second)
+            paint(image, area, bottom->second.get(), bottom->first, false);
         else
             fill(image, area, hole, 0);
         for (const State::Shown& shown : s.stack) {

@@ -15,7 +15,8 @@ namespace sablewick {
 // lies around and below them. The Composite extension keeps every child of the root in a picture
 // of its own (an automatic redirection, which changes nothing on the screen and needs no
 // compositing manager); the root's own background is the wallpaper's pixmap that desktops publish
-// (_XROOTPMAP_ID), black where there is none.
+// (_XROOTPMAP_ID), or where none is published the root window's background (a plain colour or a
+// tile), read through a window of ours that borrows it.
 //
 // The windows' stacking is read again only when the root reports that its children changed, so a
 // picture costs one read per window that overlaps a window taken out.
@@ -33,9 +34,17 @@ public:
     X11WindowEraser(const X11WindowEraser&) = delete;
     X11WindowEraser& operator=(const X11WindowEraser&) = delete;
 
+    // Reads what changed among the windows (and their stacking, where it did) just before a
+    // picture is taken, so that the picture and the stacking that erase() uses describe one moment.
+    void prepare(const std::vector<std::uint32_t>& windows);
+    // Whether a window taken out (or one that may be: any that maps) mapped, went or moved since
+    // prepare(): a picture taken in between may show it where the stacking does not.
+    bool leftOutWindowsMoved();
+
     // Paints over `windows` (and the frames the window manager put them in) in `image`, a 32-bit
-    // picture of the root's `area` taken just now, with the other windows and the background, as
-    // the screen would show them without those windows. Windows not shown are left alone.
+    // picture of the root's `area` taken since prepare(), with the other windows and the
+    // background, as the screen would show them without those windows. Windows not shown are
+    // left alone.
     void erase(_XImage* image, QRect area, const std::vector<std::uint32_t>& windows);
 
 private:
