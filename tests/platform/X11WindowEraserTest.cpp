@@ -228,27 +228,27 @@ TEST_F(X11WindowEraserTest, EveryWindowLeftOutIsRebuiltOverlappingOrMappedMidCap
     auto leftOut = std::make_shared<LeftOutWindows>();
     leftOut->set({static_cast<std::uint32_t>(panelWindow), static_cast<std::uint32_t>(menuWindow),
                   static_cast<std::uint32_t>(tipWindow)});
-    X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+    X11FrameGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
     const auto expected = [&](QPoint p) {
         return below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
     };
-    const auto wrongIn = [&](const X11ScreenGrabber::Image& image, QRect r) {
+    const auto wrongIn = [&](const X11FrameGrabber::Image& image, QRect r) {
         int wrong = 0;
         for (int y = r.top(); y <= r.bottom(); y += 3)
             for (int x = r.left(); x <= r.right(); x += 3)
                 wrong += at(image, {x, y}) != expected({x, y});
         return wrong;
     };
-    const X11ScreenGrabber::Image before = grabber.grab();
+    const X11FrameGrabber::Image before = grabber.grab();
     EXPECT_EQ(wrongIn(before, panel), 0) << "the panel shows";
     EXPECT_EQ(wrongIn(before, menu), 0) << "the menu over the panel shows";
 
     XMapRaised(display, tipWindow);
     XSync(display, False);
-    X11ScreenGrabber plain(QRect(0, 0, 400, 300));
+    X11FrameGrabber plain(QRect(0, 0, 400, 300));
     // On the screen now, as the plain picture tells; not in the capture's.
     ASSERT_TRUE(waitUntil([&] { return at(plain.grab(), tip.center()) == 0xF000F0u; }));
-    const X11ScreenGrabber::Image after = grabber.grab();
+    const X11FrameGrabber::Image after = grabber.grab();
     EXPECT_EQ(wrongIn(after, tip), 0) << "the window mapped during the capture shows";
     EXPECT_EQ(wrongIn(after, panel | menu), 0);
 }
@@ -281,8 +281,8 @@ TEST_F(X11WindowEraserTest, WithoutAWallpaperThePanelsRectangleShowsTheRootsBack
         XSync(display, False);
         auto leftOut = std::make_shared<LeftOutWindows>();
         leftOut->set({static_cast<std::uint32_t>(panelWindow)});
-        X11ScreenGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
-        const X11ScreenGrabber::Image image = grabber.grab();
+        X11FrameGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+        const X11FrameGrabber::Image image = grabber.grab();
         int wrong = 0;
         QPoint firstWrong;
         for (int y = panel.top(); y <= panel.bottom(); ++y)
