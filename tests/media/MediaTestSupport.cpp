@@ -60,8 +60,13 @@ void remux(const std::string& from, const std::string& to, const std::function<v
     if (avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output, nullptr) < 0)
         throw std::runtime_error("cannot write " + to);
     std::vector<AVPacket*> packets;
-    for (AVPacket* packet = av_packet_alloc(); av_read_frame(input.get(), packet) >= 0; packet = av_packet_alloc())
-        packets.push_back(packet);
+    AVPacket* reading = av_packet_alloc();
+    while (av_read_frame(input.get(), reading) >= 0) {
+        packets.push_back(reading);
+        reading = av_packet_alloc();
+    }
+    // The packet the end of the file was read into holds nothing, and is ours to free.
+    av_packet_free(&reading);
     std::ptrdiff_t lastVideo = -1;
     for (std::size_t i = 0; i < packets.size(); ++i)
         if (input->streams[packets[i]->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
