@@ -422,17 +422,30 @@ bool JourneyDesktop::isDockedInTray(qint64 pid) const
     return trayIcon(pid).has_value();
 }
 
-std::optional<QRect> JourneyDesktop::trayIcon(qint64 pid) const
+std::optional<JourneyDesktop::Docked> JourneyDesktop::docked(qint64 pid) const
 {
     Connection display(m_display);
     if (!display)
         return std::nullopt;
     std::vector<Window> panels;
     windowsOf(display, DefaultRootWindow(static_cast<Display*>(display)), static_cast<unsigned long>(trayPid()), panels);
+    // In the tree's order: the first of trayer's windows that holds the icon is its outermost.
     for (Window panel : panels)
         if (const Window icon = viewableWindowOf(display, panel, static_cast<unsigned long>(pid)))
-            return windowGeometry(QString::number(icon));
+            return Docked{windowGeometry(QString::number(panel)), windowGeometry(QString::number(icon))};
     return std::nullopt;
+}
+
+std::optional<QRect> JourneyDesktop::trayPanel(qint64 pid) const
+{
+    const std::optional<Docked> found = docked(pid);
+    return found ? std::optional<QRect>(found->panel) : std::nullopt;
+}
+
+std::optional<QRect> JourneyDesktop::trayIcon(qint64 pid) const
+{
+    const std::optional<Docked> found = docked(pid);
+    return found ? std::optional<QRect>(found->icon) : std::nullopt;
 }
 
 QStringList JourneyDesktop::stackingOrder() const

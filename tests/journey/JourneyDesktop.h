@@ -57,6 +57,8 @@ public:
     // The screen rectangle of a process's icon docked and shown in trayer's panel; none when it
     // has none there.
     std::optional<QRect> trayIcon(qint64 pid) const;
+    // The screen rectangle of trayer's panel that holds a process's icon; none when it has none.
+    std::optional<QRect> trayPanel(qint64 pid) const;
     // The windows the window manager manages, the bottom of its stack first.
     QStringList stackingOrder() const;
     // The _NET_WM_STATE atoms' names of a window ("_NET_WM_STATE_HIDDEN", ...).
@@ -71,6 +73,13 @@ public:
     void killWindowManager();
 
 private:
+    // A process's icon docked in trayer's panel and the panel that holds it, in screen pixels.
+    struct Docked {
+        QRect panel;
+        QRect icon;
+    };
+    std::optional<Docked> docked(qint64 pid) const;
+
     void startServer();
     void startBus();
     // Starts a part of the desktop and waits until `ready` says that it has taken up its work.

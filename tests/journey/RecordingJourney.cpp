@@ -267,12 +267,28 @@ TEST_F(RecordingJourney, TheTrayIconStaysDockedAndFollowsTheRecording)
         return icon ? QStringLiteral("%1x%2").arg(icon->width()).arg(icon->height()).toStdString()
                     : std::string("not docked");
     };
-    // The icon as it shows when idle, once drawn over the tray's background.
+    // The icon as it shows when idle, once drawn over the tray's background. The tray lays its
+    // panel out again as the icon docks, which may move it: the picture is taken where the icon
+    // lies now, inside the panel, and only once the icon's corner shows the panel's own colour
+    // beside it (a picture from where the icon was first found may hold no icon at all).
     QImage idle;
     ASSERT_TRUE(waitFor([&] {
-        idle = desktop().grab(*icon);
-        return !idle.isNull() && countColour(idle, idle.pixel(0, 0), 24) < idle.width() * idle.height() - 20;
-    })) << "the tray icon shows nothing";
+        const std::optional<QRect> panel = desktop().trayPanel(app.processId());
+        if (!docked() || !panel || !panel->contains(*icon))
+            return false;
+        const QImage tray = desktop().grab(*panel);
+        if (tray.size() != panel->size())
+            return false;
+        const QRect inTray = icon->translated(-panel->topLeft());
+        std::optional<QRgb> background;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(tray.width() - 1, 0), QPoint(0, tray.height() - 1),
+                                    QPoint(tray.width() - 1, tray.height() - 1)})
+            if (!background && !inTray.contains(corner) && tray.rect().contains(corner))
+                background = tray.pixel(corner);
+        idle = tray.copy(inTray);
+        return background && !idle.isNull() && countColour(idle.copy(0, 0, 1, 1), *background, 24) == 1
+            && countColour(idle, idle.pixel(0, 0), 24) < idle.width() * idle.height() - 20;
+    })) << "the tray icon shows nothing over the tray's background";
     const QRect mainFrame = desktop().windowGeometry(main);
 
     click("New recording", "push button");
