@@ -114,6 +114,7 @@ X11FrameGrabber::Image X11FrameGrabber::grab(int index)
     // A window left out that goes, maps or moves while the picture is taken (a menu that closes as
     // its item stops the recording) may be in the picture where the stacking read for it is not:
     // the picture is taken again, a few times at most.
+    bool unsettled = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (s.eraser)
             s.eraser->prepare(windows);
@@ -123,11 +124,20 @@ X11FrameGrabber::Image X11FrameGrabber::grab(int index)
         throwIfX11ConnectionLost(d);
         if (!ok || takeX11Error())
             throw X11Error("The X server refused to copy the display.");
-        if (!s.eraser || windows.empty() || !s.eraser->leftOutWindowsMoved())
+        unsettled = s.eraser && !windows.empty() && s.eraser->leftOutWindowsMoved();
+        if (!unsettled)
             break;
     }
-    if (s.eraser)
+    if (s.eraser) {
         s.eraser->erase(image, s.area, windows);
+        // Still moving at the last attempt (a window manager placing a panel on a busy machine):
+        // the picture shows such a window where the stacking read before it put it, or where it
+        // stands now, so both places are painted over.
+        if (unsettled) {
+            s.eraser->prepare(windows);
+            s.eraser->erase(image, s.area, windows);
+        }
+    }
     return {reinterpret_cast<const std::uint8_t*>(image->data), image->bytes_per_line, s.area.width(), s.area.height()};
 }
 
