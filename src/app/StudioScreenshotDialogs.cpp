@@ -4,6 +4,7 @@
 #include "components/StudioDialogs.h"
 #include "components/WindowText.h"
 #include "mainwindow/MainWindowText.h"
+#include "screenshots/ScreenshotProject.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,13 +25,15 @@ QWidget* dialogParent()
 
 std::optional<QString> StudioScreenshotDialogs::chooseProjectPath(const QString& proposedName, const QString& folder)
 {
-    const std::optional<QUrl> chosen = QtStudioDialogs(dialogParent())
-                                           .runSavePanel({WindowText::saveProjectPanelTitle,
-                                                          {{QStringLiteral("Screenshot projects"), {QStringLiteral("*.json")}}},
-                                                          proposedName,
-                                                          QString(),
-                                                          FilePanelKind::images,
-                                                          folder});
+    const std::optional<QUrl> chosen =
+        QtStudioDialogs(dialogParent())
+            .runSavePanel({WindowText::saveProjectPanelTitle,
+                           {{QStringLiteral("Screenshot projects"),
+                             {QLatin1Char('*') + QLatin1String(ScreenshotProjectFile::extension)}}},
+                           proposedName,
+                           QLatin1String(ScreenshotProjectFile::extension + 1),
+                           FilePanelKind::images,
+                           folder});
     if (!chosen)
         return std::nullopt;
     return chosen->toLocalFile();

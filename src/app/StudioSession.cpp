@@ -9,6 +9,8 @@
 #include "app/StudioScreenshotDialogs.h"
 #include "app/TopLevelWindows.h"
 #include "components/StudioDialogs.h"
+#include "document/DocumentFile.h"
+#include "document/Project.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DocumentFlow.h"
 #include "platform/input/SystemHotKeys.h"
@@ -57,12 +59,13 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
         return false;
     };
     services.chooseProjectDestination = []() -> std::optional<QUrl> {
-        return QtStudioDialogs(SablewickLifecycle::editorWindow)
-            .runSavePanel({QString(),
-                           {{QStringLiteral("Sablewick projects"), {QStringLiteral("*.json")}}},
-                           StudioSession::proposedProjectName,
-                           QString(),
-                           FilePanelKind::movies});
+        const std::optional<QUrl> chosen =
+            QtStudioDialogs(SablewickLifecycle::editorWindow)
+                .runSavePanel({QString(), DocumentFlow::projectSaveTypes(), StudioSession::proposedProjectName,
+                               ProjectFile::extension.mid(1), FilePanelKind::movies});
+        if (!chosen)
+            return std::nullopt;
+        return QUrl::fromLocalFile(DocumentFile::withExtension(chosen->toLocalFile(), ProjectFile::extension));
     };
     services.quit = [] { QCoreApplication::quit(); };
     static StudioScreenshotDialogs dialogs;

@@ -16,4 +16,13 @@ std::string readBounded(const QString& path, qint64 limit)
     }
 }
 
+QString withExtension(const QString& path, const QString& extension)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // A name that is only ".json" is a hidden file's name, not a type.
+    if (name.size() > 5 && name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        return path;
+    return path + extension;
+}
+
 }  // namespace sablewick::DocumentFile

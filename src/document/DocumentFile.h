@@ -13,4 +13,11 @@ namespace sablewick::DocumentFile {
 // failure; the text is "Could not read PATH: REASON."
 std::string readBounded(const QString& path, qint64 limit);
 
+// The path a document is written to when the user typed `path` in a save panel: unchanged when its
+// name ends in ".json" (in any case), else with `extension` (".sablewick.json") added, so that a
+// name typed bare ("proj") or with some other ending is still known as a document of its kind.
+// Panels that add a suffix of their own add only what follows the name's last dot, and not all
+// of them add one.
+QString withExtension(const QString& path, const QString& extension);
+
 }  // namespace sablewick::DocumentFile

@@ -32,7 +32,7 @@ QString sidecarPath(const QString& moviePath, const QString& suffix)
 
 QString FocusSidecar::pathFor(const QString& moviePath)
 {
-    return sidecarPath(moviePath, QStringLiteral(".sablewick.json"));
+    return sidecarPath(moviePath, ProjectFile::extension);
 }
 
 QString FocusSidecar::provisionalPathFor(const QString& moviePath)

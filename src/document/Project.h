@@ -73,6 +73,9 @@ namespace ProjectFile {
 // files are refused, so a wrongly chosen file cannot exhaust memory.
 constexpr qint64 largestFileSize = qint64(512) * 1024 * 1024;
 
+// How the names of saved projects (and sidecars) end.
+inline const QString extension = QStringLiteral(".sablewick.json");
+
 // Saved project: pretty-printed, keys sorted, never carrying savedProjectURL.
 void writeProject(const QString& path, const FocusProject& project);
 // Recovery copy: compact, savedProjectURL kept.

@@ -1,6 +1,8 @@
 #include "mainwindow/DocumentFlow.h"
 
 #include "components/WindowText.h"
+#include "document/DocumentFile.h"
+#include "document/Project.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DropRoute.h"
 #include "mainwindow/MainWindowSession.h"
@@ -97,11 +99,31 @@ bool DocumentFlow::saveProjectAs()
 {
     const QString proposed = m_editor.document().projectURL() ? m_editor.document().projectURL()->fileName()
                                                               : MainWindowText::defaultProjectName;
-    const std::optional<QUrl> url = m_dialogs.runSavePanel(
-        {WindowText::saveProjectPanelTitle, projectSaveTypes(), proposed, QStringLiteral("json"), FilePanelKind::movies});
-    if (!url)
+    const std::optional<QUrl> chosen =
+        m_dialogs.runSavePanel({WindowText::saveProjectPanelTitle, projectSaveTypes(), proposed,
+                                ProjectFile::extension.mid(1), FilePanelKind::movies});
+    if (!chosen)
         return false;
-    m_editor.document().saveProject(*url);
+    const QUrl url = QUrl::fromLocalFile(DocumentFile::withExtension(chosen->toLocalFile(), ProjectFile::extension));
+    if (!mayWriteInstead(*chosen, url))
+        return false;
+    m_editor.document().saveProject(url);
+    return true;
+}
+
+bool DocumentFlow::mayWriteInstead(const QUrl& chosen, const QUrl& written)
+{
+    if (written == chosen)
+        return true;
+    // The panel asked before replacing the name that was typed, not the one corrected here.
+    if (QFileInfo::exists(written.toLocalFile())
+        && m_dialogs.runAlert({MainWindowText::replaceExportMessage.arg(written.fileName()),
+                               MainWindowText::replaceCorrectedDetail,
+                               {MainWindowText::replaceButton, MainWindowText::cancelButton},
+                               1})
+            != 0)
+        return false;
+    m_dialogs.willWrite(FilePanelKind::movies, written);
     return true;
 }
 
@@ -113,16 +135,8 @@ void DocumentFlow::exportMovie(const ExportOptions& options)
     if (!url)
         return;
     const QUrl destination = exportDestination(*url, options.format);
-    // The panel asked before replacing the name that was typed, not the one corrected here.
-    if (destination != *url && QFileInfo::exists(destination.toLocalFile())
-        && m_dialogs.runAlert({MainWindowText::replaceExportMessage.arg(destination.fileName()),
-                               MainWindowText::replaceExportDetail,
-                               {MainWindowText::replaceButton, MainWindowText::cancelButton},
-                               1})
-            != 0)
+    if (!mayWriteInstead(*url, destination))
         return;
-    if (destination != *url)
-        m_dialogs.willWrite(FilePanelKind::movies, destination);
     m_editor.exporter().export_(destination, options);
 }
 
@@ -198,7 +212,7 @@ std::vector<FileTypeFilter> DocumentFlow::projectOpenTypes()
 
 std::vector<FileTypeFilter> DocumentFlow::projectSaveTypes()
 {
-    return {{QStringLiteral("JSON document"), {"*.json"}}};
+    return {{QStringLiteral("Sablewick project"), {QLatin1Char('*') + ProjectFile::extension}}};
 }
 
 std::vector<FileTypeFilter> DocumentFlow::exportTypes(ExportFormat format)

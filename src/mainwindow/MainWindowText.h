@@ -35,10 +35,10 @@ inline const QString saveProjectButton = QStringLiteral("Save project");
 inline const QString cancelButton = QStringLiteral("Cancel");
 inline const QString discardChangesButton = QStringLiteral("Discard changes");
 
-// An export whose name was given the format's extension would replace another file.
+// An export or a project whose name was given its extension would replace another file.
 inline const QString replaceExportMessage = QString::fromUtf8("“%1” already exists. Do you want to replace it?");
-inline const QString replaceExportDetail =
-    QStringLiteral("The export is written under this name, with the extension of the chosen format.");
+inline const QString replaceCorrectedDetail =
+    QStringLiteral("The file is written under this name, with the extension of its type.");
 inline const QString replaceButton = QStringLiteral("Replace");
 
 // The offers of the edits that an earlier run left, and the prompt before something replaces the

@@ -1,6 +1,7 @@
 #include "screenshots/ScreenshotModel.h"
 
 #include "document/DocumentError.h"
+#include "document/DocumentFile.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/PoolTask.h"
@@ -426,7 +427,8 @@ bool ScreenshotModel::saveProjectWithPanel(bool forceNewName)
     const std::optional<QString> chosen = m_services.dialogs->chooseProjectPath(name, folder);
     if (!chosen || chosen->isEmpty())
         return false;
-    return saveProject(QUrl::fromLocalFile(*chosen));
+    return saveProject(QUrl::fromLocalFile(
+        DocumentFile::withExtension(*chosen, QString::fromLatin1(ScreenshotProjectFile::extension))));
 }
 
 bool ScreenshotModel::confirmReplacing(OpenCompletion restored)

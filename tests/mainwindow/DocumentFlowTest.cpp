@@ -87,7 +87,9 @@ TEST_F(DocumentFlowTest, PromptTextsButtonsAndEachAnswer)
     EXPECT_FALSE(flow.confirmReplacingEdit());
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].proposedName, "Sablewick Project.sablewick.json");
-    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "json");
+    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "sablewick.json");
+    EXPECT_EQ(dialogs.saveRequests[0].types,
+              (std::vector<FileTypeFilter>{{"Sablewick project", {"*.sablewick.json"}}}));
 
     // Save to a folder that cannot be written keeps the edit too.
     dialogs.alertAnswers = {0};
@@ -134,6 +136,58 @@ TEST_F(DocumentFlowTest, ASaveAskedForJustBeforeAReplacementCountsAndIsKept)
     ASSERT_TRUE(waitForMovie(Clips::get().threeSeconds));
     EXPECT_DOUBLE_EQ(ProjectFile::readProject(project.toLocalFile()).settings.cornerRadius, radius);
     EXPECT_EQ(editor().document().recentProjects().value(0), project);
+}
+
+// Whatever name the panel hands back, the project is written under a name that ends in the
+// project extension, unless the user typed a JSON name of their own.
+TEST_F(DocumentFlowTest, ASavedProjectCarriesTheProjectExtension)
+{
+    openEdited();
+    struct Case {
+        QString typed;
+        QString written;
+    };
+    const Case cases[] = {
+        {"proj", "proj.sablewick.json"},
+        {"proj.sablewick.json", "proj.sablewick.json"},
+        {"proj.json", "proj.json"},
+        {"Proj.JSON", "Proj.JSON"},
+        {"take.v2", "take.v2.sablewick.json"},
+        {"proj.sablewick", "proj.sablewick.sablewick.json"},
+        {".json", ".json.sablewick.json"},
+    };
+    for (const Case& c : cases) {
+        dialogs.saveAnswers = {QUrl::fromLocalFile(bench.path(c.typed))};
+        ASSERT_TRUE(flow.saveProjectAs()) << c.typed.toStdString();
+        editor().document().finishSaving();
+        EXPECT_EQ(editor().document().projectURL(), QUrl::fromLocalFile(bench.path(c.written)))
+            << c.typed.toStdString();
+        EXPECT_TRUE(QFileInfo(bench.path(c.written)).isFile()) << c.typed.toStdString();
+        if (c.typed != c.written) {
+            EXPECT_FALSE(QFileInfo::exists(bench.path(c.typed))) << c.typed.toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs.alerts.empty()) << "nothing was in the way";
+
+    // A corrected name that is taken by another file is replaced only when the user says so.
+    const QString taken = bench.path("taken.sablewick.json");
+    QFile other(taken);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a project");
+    other.close();
+    dialogs.saveAnswers = {QUrl::fromLocalFile(bench.path("taken")), QUrl::fromLocalFile(bench.path("taken"))};
+    dialogs.alertAnswers = {1, 0};
+    EXPECT_FALSE(flow.saveProjectAs());
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(dialogs.alerts[0].message.contains("taken.sablewick.json"));
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not a project");
+    kept.close();
+    EXPECT_TRUE(flow.saveProjectAs());
+    editor().document().finishSaving();
+    EXPECT_EQ(editor().document().projectURL(), QUrl::fromLocalFile(taken));
+    EXPECT_NO_THROW(ProjectFile::readProject(taken));
 }
 
 TEST_F(DocumentFlowTest, OpenPanelsOpenAfterThePromptAndCancelledPanelsDoNothing)

@@ -13,6 +13,7 @@
 #include "components/StudioStyle.h"
 #include "components/StudioSwitch.h"
 #include "document/CanvasStyle.h"
+#include "document/Project.h"
 #include "workspace/InspectorPages.h"
 #include "workspace/TimelineTrack.h"
 #include "workspace/TimelineViews.h"
@@ -289,6 +290,25 @@ TEST_F(MainWindowX11Test, ExportProgressPanelThroughARealExportThatPlays)
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     EXPECT_TRUE(ffmpeg.readAllStandardError().isEmpty());
+}
+
+// A project saved through the real save panel under a name typed without an extension.
+TEST_F(MainWindowX11Test, AProjectTypedWithoutAnExtensionIsSavedWithTheProjectExtension)
+{
+    std::optional<bool> opened;
+    editor().document().open(QUrl::fromLocalFile(Clips::get().twoSeconds), std::nullopt, [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(*opened);
+    ASSERT_TRUE(waitUntil([&] { return view().workspace() && view().action("saveAs")->isEnabled(); }));
+    XdotoolDriver::whenModal(isSavePanel, [&](QWidget* panel) { answerFileDialog(panel, bench.path("proj")); });
+    view().action("saveAs")->trigger();
+    const QUrl written = QUrl::fromLocalFile(bench.path("proj.sablewick.json"));
+    ASSERT_TRUE(waitUntil([&] { return editor().document().projectURL() == written; }, 30000))
+        << editor().notice().value_or("").toStdString();
+    editor().document().finishSaving();
+    EXPECT_NO_THROW(ProjectFile::readProject(written.toLocalFile()));
+    EXPECT_FALSE(QFileInfo::exists(bench.path("proj")));
+    EXPECT_FALSE(QFileInfo::exists(bench.path("proj.json")));
 }
 
 TEST_F(MainWindowX11Test, DeleteDeletesTheSelectedZoomWhereverUndoAndDeleteAreBound)
