@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 
 namespace sablewick {
 namespace {
@@ -10,6 +11,15 @@ namespace {
 bool isReturn(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Through the button's own handling of Space, so that one it will not press now stays unpressed.
+void pressAsSpace(QAbstractButton* button)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &release);
 }
 
 class ControlKeyFilter final : public QObject {
@@ -33,17 +43,12 @@ protected:
             event->accept();
             return true;
         }
-        // Return presses a button as Space does, through the button's own handling of Space, so
-        // that one it will not press now (disabled, busy) stays unpressed.
+        // Return presses a button as Space does.
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!isReturn(key->key()) || !button)
             return false;
-        if (!key->isAutoRepeat()) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(button, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(button, &release);
-        }
+        if (!key->isAutoRepeat())
+            pressAsSpace(button);
         return true;
     }
 
@@ -69,6 +74,18 @@ private:
 };
 
 }  // namespace
+
+void makeDefaultButton(QWidget* sheet, QAbstractButton* button)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), sheet);
+        shortcut->setAutoRepeat(false);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisible())
+                pressAsSpace(button);
+        });
+    }
+}
 
 void takeControlKeys(QWidget* control, ControlKeys keys)
 {

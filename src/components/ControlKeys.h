@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QWidget;
 
 namespace sablewick {
@@ -18,5 +19,10 @@ enum class ControlKeys {
 
 // Gives `control` those keys for its lifetime; giving them again changes nothing.
 void takeControlKeys(QWidget* control, ControlKeys keys);
+
+// Makes `button` the default of `sheet`: Return (or Enter) anywhere in the sheet presses it as Space
+// would, so one it will not press now (disabled, busy) stays unpressed. A focused push button
+// keeps Return for itself.
+void makeDefaultButton(QWidget* sheet, QAbstractButton* button);
 
 }  // namespace sablewick

@@ -1,5 +1,6 @@
 #include "mainwindow/ExportSheet.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMenuPicker.h"
@@ -233,13 +234,7 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
         if (m_footer->isEnabled())
             emit dismissRequested();
     });
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* confirm = new QShortcut(QKeySequence(key), this);
-        connect(confirm, &QShortcut::activated, this, [this] {
-            if (m_footer->isEnabled())
-                emit exportRequested();
-        });
-    }
+    makeDefaultButton(this, m_export);
 
     refresh();
 }

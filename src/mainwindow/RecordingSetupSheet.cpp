@@ -1,5 +1,6 @@
 #include "mainwindow/RecordingSetupSheet.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMenuPicker.h"
@@ -161,10 +162,7 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
         if (m_cancel->isEnabled())
             emit dismissRequested();
     });
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* start = new QShortcut(QKeySequence(key), this);
-        connect(start, &QShortcut::activated, m_start, [this] { m_start->click(); });
-    }
+    makeDefaultButton(this, m_start);
 
     for (auto signal : {&Recorder::isStartingChanged, &Recorder::noticeChanged, &Recorder::needsScreenPermissionChanged,
                         &Recorder::needsMicrophonePermissionChanged, &Recorder::needsRestartChanged})

@@ -1,5 +1,6 @@
 #include "screenshoteditor/ImageExportSheet.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioButton.h"
 #include "components/StudioDialogs.h"
 #include "components/StudioGlassSurface.h"
@@ -102,6 +103,7 @@ ImageExportSheet::ImageExportSheet(const ScreenshotModel& model, ImageExportChoi
     layout->addLayout(buttons);
     connect(m_cancel, &StudioButton::clicked, this, [close] { close(false); });
     connect(m_export, &StudioButton::clicked, this, [close] { close(true); });
+    makeDefaultButton(this, m_export);
 
     refresh();
 }

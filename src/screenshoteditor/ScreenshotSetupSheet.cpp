@@ -1,5 +1,6 @@
 #include "screenshoteditor/ScreenshotSetupSheet.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioButton.h"
 #include "components/StudioLabel.h"
 #include "components/StudioMenuPicker.h"
@@ -106,6 +107,7 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
         emit dismissRequested();
     });
     layout->addWidget(m_capture);
+    makeDefaultButton(this, m_capture);
 
     // Made last, the close button comes last to the keyboard, which starts on the mode (Escape
     // closes the sheet anyway); it sits at the header's trailing end all the same.

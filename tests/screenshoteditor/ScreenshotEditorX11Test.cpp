@@ -13,6 +13,7 @@
 #include "screenshoteditor/ImageEditorSession.h"
 #include "screenshoteditor/MarkupPanel.h"
 #include "screenshoteditor/MarkupPresenter.h"
+#include "screenshoteditor/ScreenshotSetupSheet.h"
 #include "screenshoteditor/ScreenshotEditorView.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotRenderer.h"
@@ -37,13 +38,15 @@ class OpenOnlySession final : public ImageEditorSession {
 public:
     explicit OpenOnlySession(ScreenshotModel& model) : m_model(model) {}
     ScreenshotModel& screenshot() override { return m_model; }
-    void captureScreenshot(const ScreenshotCaptureOptions&) override {}
+    void captureScreenshot(const ScreenshotCaptureOptions& options) override { captured.push_back(options); }
     void importImage() override {}
     void openImage(const QUrl& url) override { m_model.open(url); }
     void pasteImage() override {}
     bool hasInstalledUpdate() const override { return false; }
     bool saveAndReopenForUpdate() override { return false; }
     void windowAppeared() override {}
+
+    std::vector<ScreenshotCaptureOptions> captured;
 
 private:
     ScreenshotModel& m_model;
@@ -150,8 +153,14 @@ protected:
     ScreenshotModel model{ScreenshotModelServices()};
     OpenOnlySession session{model};
     const QString exportPath = m_dir.filePath("Export.png");
-    ScreenshotEditorWindow window{{&session, &preferences, &presets,
-                                   [this](const QString&, ScreenshotFormat) -> std::optional<QString> { return exportPath; },
+    int exportAsks = 0;
+    ScreenshotEditorWindow window{{&session,
+                                   &preferences,
+                                   &presets,
+                                   [this](const QString&, ScreenshotFormat) -> std::optional<QString> {
+                                       ++exportAsks;
+                                       return exportPath;
+                                   },
                                    {}}};
     ScreenshotEditorView& view = *window.view();
     ImageCanvasView& canvas = *view.canvas();
@@ -338,6 +347,66 @@ TEST_F(ImageEditorOnX11, SpaceOnAFocusedControlPressesItWhateverCommandHasSpace)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; }, 5000))
         << "Space did not press a " << control->metaObject()->className();
     EXPECT_TRUE(view.isInspectorVisible()) << "Space ran the window's command instead";
+}
+
+// Return, pressed on the real X server in each sheet of the window, presses the sheet's default
+// button wherever in the sheet the focus is, except on a push button of its own.
+TEST_F(ImageEditorOnX11, ReturnPressesEachSheetsDefaultButton)
+{
+    const auto sheetOf = [](auto* content) { return content ? content->window() : nullptr; };
+    // The setup sheet, its focus on the first control (the mode), then on the next.
+    for (const int tabs : {0, 1}) {
+        view.showCaptureSheet();
+        ScreenshotSetupSheet* setup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                setup = view.window()->findChild<ScreenshotSetupSheet*>();
+                return setup && setup->isVisible() && QApplication::focusWidget()
+                    && setup->isAncestorOf(QApplication::focusWidget());
+            },
+            10000));
+        XdotoolDriver::focus(setup);
+        for (int tab = 0; tab < tabs; ++tab) {
+            QWidget* before = QApplication::focusWidget();
+            XdotoolDriver::run({"key", "Tab"});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 5000));
+        }
+        ASSERT_FALSE(qobject_cast<StudioStyledButton*>(QApplication::focusWidget()))
+            << QApplication::focusWidget()->metaObject()->className();
+        const QPointer<QWidget> shown = sheetOf(setup);
+        const std::size_t before = session.captured.size();
+        XdotoolDriver::run({"key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.captured.size() == before + 1; }, 10000))
+            << "Return did not capture (focus on the " << tabs << ". control after the first)";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown; }, 5000)) << "the sheet stayed";
+    }
+
+    // The export sheet: Return exports.
+    QSignalSpy finished(&model, &ScreenshotModel::exportFinished);
+    view.showExportSheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.exportSheet() && view.exportSheet()->isVisible(); }, 10000));
+    XdotoolDriver::focus(view.exportSheet());
+    ASSERT_FALSE(qobject_cast<StudioStyledButton*>(QApplication::focusWidget()));
+    XdotoolDriver::run({"key", "Return"});
+    ASSERT_TRUE(finished.wait(30000) || finished.size() > 0) << "Return did not export";
+    EXPECT_FALSE(QImage(exportPath, "PNG").isNull()) << model.notice().value_or("no notice").toStdString();
+
+    // Return on the focused Cancel presses Cancel, not the default.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.exportSheet() && !model.isExporting(); }, 5000));
+    view.showExportSheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.exportSheet() && view.exportSheet()->isVisible(); }, 10000));
+    const QPointer<QWidget> sheet = sheetOf(view.exportSheet());
+    StudioButton* cancel = view.exportSheet()->cancelButton();
+    QSignalSpy cancelled(cancel, &QAbstractButton::clicked);
+    cancel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->hasFocus(); }, 5000));
+    const int asked = exportAsks;
+    XdotoolDriver::run({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, 10000));
+    EXPECT_EQ(cancelled.size(), 1);
+    // A confirmed sheet asks for the file on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportAsks, asked) << "Return on Cancel exported";
 }
 
 }  // namespace
