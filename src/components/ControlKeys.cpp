@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QShortcut>
 
 namespace sablewick {
@@ -73,7 +74,53 @@ private:
     ControlKeys m_keys;
 };
 
+// Lets the window's shortcuts have the keys its field makes no text of.
+class WindowKeyFilter final : public QObject {
+public:
+    WindowKeyFilter(std::function<bool(const QString&)> takesText, QLineEdit* field)
+        : QObject(field)
+        , m_takesText(std::move(takesText))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!forTheWindow(*key))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    bool forTheWindow(const QKeyEvent& key) const
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            for (const QKeySequence::StandardKey editing :
+                 {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+                  QKeySequence::SelectAll, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+                  QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::DeleteStartOfWord,
+                  QKeySequence::DeleteEndOfWord})
+                if (key.matches(editing))
+                    return false;
+            return true;
+        }
+        const QString text = key.text();
+        return !text.isEmpty() && text.front().isPrint() && !m_takesText(text);
+    }
+
+    std::function<bool(const QString&)> m_takesText;
+};
+
 }  // namespace
+
+void giveWindowKeys(QLineEdit* field, std::function<bool(const QString& text)> takesText)
+{
+    field->installEventFilter(new WindowKeyFilter(std::move(takesText), field));
+}
 
 void makeDefaultButton(QWidget* sheet, QAbstractButton* button)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 class QAbstractButton;
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace sablewick {
@@ -24,5 +28,11 @@ void takeControlKeys(QWidget* control, ControlKeys keys);
 // would, so one it will not press now (disabled, busy) stays unpressed. A focused push button
 // keeps Return for itself.
 void makeDefaultButton(QWidget* sheet, QAbstractButton* button);
+
+// Leaves to the window's shortcuts the keys that `field` makes no text of while it has the focus:
+// a chord of Ctrl, Alt or Meta other than the editing keys every field keeps (copy, cut, paste,
+// undo, redo, select all, moving and deleting by words), and a key whose text `takesText`
+// refuses (Space in a number field). Every other key is the field's.
+void giveWindowKeys(QLineEdit* field, std::function<bool(const QString& text)> takesText);
 
 }  // namespace sablewick

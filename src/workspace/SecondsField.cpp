@@ -1,9 +1,11 @@
 #include "workspace/SecondsField.h"
 
+#include "components/ControlKeys.h"
 #include "components/StudioTextField.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sablewick {
@@ -20,6 +22,16 @@ SecondsField::SecondsField(StudioBinding<double> value, int decimals, int width,
     setFixedWidth(width);
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::editingFinished, this, &SecondsField::commit);
+    // A number has no spaces or letters: those keys, and the window's chords, stay the window's
+    // (Space plays, Ctrl+E exports) while the field has the focus.
+    giveWindowKeys(this, [](const QString& text) {
+        const QLocale locale;
+        return std::ranges::all_of(text, [&locale](QChar c) {
+            return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-')
+                || c == QLatin1Char('+') || locale.decimalPoint().contains(c) || locale.groupSeparator().contains(c)
+                || locale.negativeSign().contains(c);
+        });
+    });
     refresh();
 }
 

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -475,6 +476,49 @@ TEST_F(MainWindowX11Test, TabReachesEveryToolbarButtonWithARingAndTheKeysDeleteA
     XdotoolDriver::run({"key", "Delete"});
     EXPECT_TRUE(waitUntil([&] { return zoomIds() == std::vector<QUuid>{zooms[0].id}; }))
         << "Delete did not delete the chosen zoom";
+}
+
+// With a trim field in focus, the keys it makes no text of are the window's (Space plays, Ctrl+E
+// opens the export sheet), and the keys of its text stay its own.
+TEST_F(MainWindowX11Test, ATrimFieldLeavesTheWindowItsKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithTwoZooms());
+    QLineEdit* field = nullptr;
+    for (auto* f : window->findChildren<QLineEdit*>())
+        if (f->accessibleName() == "Trim start in seconds")
+            field = f;
+    ASSERT_NE(field, nullptr);
+    XdotoolDriver::focus(window.get());
+    XdotoolDriver::click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    const QString shown = field->text();
+
+    for (const bool playing : {true, false}) {
+        XdotoolDriver::run({"key", "space"});
+        EXPECT_TRUE(waitUntil([&] { return editor().playback().isPlaying() == playing; }))
+            << "Space in the trim field did not " << (playing ? "play" : "pause");
+    }
+    EXPECT_EQ(field->text(), shown) << "the field took the space";
+    EXPECT_TRUE(field->hasFocus());
+
+    bool sheetShown = false;
+    XdotoolDriver::whenModal([](QWidget* w) { return buttonTitled(w, QString::fromUtf8("Export MP4…")) != nullptr; },
+                             [&](QWidget* sheet) {
+                                 sheetShown = true;
+                                 XdotoolDriver::key(sheet, "Escape");
+                             });
+    XdotoolDriver::run({"key", "ctrl+e"});
+    EXPECT_TRUE(waitUntil([&] { return sheetShown && !QApplication::activeModalWidget(); }))
+        << "Ctrl+E in the trim field showed no export sheet";
+
+    // Its own keys: select all, a number, Return.
+    XdotoolDriver::click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    XdotoolDriver::run({"key", "ctrl+a"});
+    XdotoolDriver::run({"type", "--delay", "5", "1"});
+    ASSERT_TRUE(waitUntil([&] { return field->text() == "1"; })) << field->text().toStdString();
+    XdotoolDriver::run({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return std::abs(editor().document().settings().trimStart - 1.0) < 1e-6; }));
 }
 
 // A control the keyboard reached answers its keys, though the window plays and pauses on Space;
