@@ -219,6 +219,7 @@ void StudioStyledButton::paintEvent(QPaintEvent*)
         tint = colors.accent;
 
     QColor ink = colors.label;
+    bool filled = false;
     if (look.chrome == ButtonChrome::borderless) {
         paintBorderlessPlate(painter, shape, colors, state);
         if (look.destructive)
@@ -226,10 +227,13 @@ void StudioStyledButton::paintEvent(QPaintEvent*)
     } else {
         const GlassControlStyle style = nativeGlassControlStyle(colors.glassInputs(), look.prominent);
         paintControlPlate(painter, shape, style, tint, colors, state);
-        if (look.prominent && tint.isValid())
+        filled = look.prominent && tint.isValid();
+        if (filled)
             ink = StudioColors::inkOn(tint);
     }
-    if (hasFocus())
+    if (hasFocus() && filled)
+        paintFocusRingOnFill(painter, bounds, buttonBorderShape(m_layout), ink);
+    else if (hasFocus())
         paintFocusRing(painter, shape, colors);
 
     QRectF content = QRectF(rect()).adjusted(0, 0, 0, -0.5);

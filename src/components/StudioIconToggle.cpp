@@ -84,7 +84,9 @@ void StudioIconToggle::paintEvent(QPaintEvent*)
         painter.drawPixmap(QPointF(bounds.center().x() - symbolSize / 2.0,
                                    bounds.center().y() - symbolSize / 2.0),
                            pixmap);
-    if (hasFocus())
+    if (hasFocus() && on)
+        paintFocusRingOnFill(painter, bounds, ButtonBorderShape::circle, ink);
+    else if (hasFocus())
         paintFocusRing(painter, shape, colors);
 }
 

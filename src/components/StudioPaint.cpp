@@ -179,6 +179,17 @@ void paintFocusRing(QPainter& painter, const QPainterPath& shape, const StudioCo
     painter.restore();
 }
 
+void paintFocusRingOnFill(QPainter& painter, const QRectF& bounds, ButtonBorderShape shape, const QColor& ink)
+{
+    constexpr double inset = 2.5;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withAlpha(ink, 0.9), 1.5));
+    painter.drawPath(controlShape(bounds.adjusted(inset, inset, -inset, -inset), shape));
+    painter.restore();
+}
+
 void paintTileBorder(QPainter& painter, const QRectF& rect, bool selected, const StudioColors& colors)
 {
     painter.save();

@@ -68,6 +68,9 @@ void paintGlassSurface(QPainter& painter, const QPainterPath& shape, const Studi
 
 // The keyboard focus ring around a control's shape.
 void paintFocusRing(QPainter& painter, const QPainterPath& shape, const StudioColors& colors);
+// The focus ring of a control filled with the accent (or another tint), where that ring would not
+// show: a line in the fill's ink just inside the outline of the control in `bounds`.
+void paintFocusRingOnFill(QPainter& painter, const QRectF& bounds, ButtonBorderShape shape, const QColor& ink);
 
 // A selectable tile's frame: accent border (2 px) when selected, faint label border (1 px) otherwise.
 void paintTileBorder(QPainter& painter, const QRectF& rect, bool selected, const StudioColors& colors);

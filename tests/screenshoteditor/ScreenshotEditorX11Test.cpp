@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -407,6 +408,79 @@ TEST_F(ImageEditorOnX11, ReturnPressesEachSheetsDefaultButton)
     // A confirmed sheet asks for the file on the next turn of the event loop.
     QCoreApplication::processEvents();
     EXPECT_EQ(exportAsks, asked) << "Return on Cancel exported";
+}
+
+// What the screen shows over `widget` now, once two looks in a row agree.
+QImage settledOnScreen(const QWidget* widget)
+{
+    const auto grab = [widget] {
+        const QPoint at = widget->mapToGlobal(QPoint());
+        return widget->screen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+    };
+    QImage last = grab();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::exchange(last, grab()) == last; }, 5000));
+    return last;
+}
+
+// Pixels inside the outline of a control (two pixels in from its edges, where a ring around its
+// plate does not reach) that look clearly different in the two pictures.
+int changedInside(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 2; y < std::min(a.height(), b.height()) - 2; ++y)
+        for (int x = 2; x < std::min(a.width(), b.width()) - 2; ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            count += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
+                > 120;
+        }
+    return count;
+}
+
+// The filled buttons of the sheets, reached with Tab on the real X server, show where the focus
+// is as every other control does: a ring the user sees on the fill.
+TEST_F(ImageEditorOnX11, TabShowsARingOnTheFilledButtonsOfTheSheets)
+{
+    XdotoolDriver::moveTo({1910, 1070});
+    const auto ringOn = [&](QWidget* button) {
+        XdotoolDriver::focus(button);
+        for (int press = 0; press < 20 && QApplication::focusWidget() != button; ++press) {
+            QWidget* before = QApplication::focusWidget();
+            XdotoolDriver::run({"key", "Tab"});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 5000));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), button) << "Tab never reached the button";
+        const QImage focused = settledOnScreen(button);
+        XdotoolDriver::run({"key", "Tab"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != button; }, 5000));
+        return changedInside(focused, settledOnScreen(button));
+    };
+
+    view.showCaptureSheet();
+    ScreenshotSetupSheet* setup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            setup = view.window()->findChild<ScreenshotSetupSheet*>();
+            return setup && setup->isVisible();
+        },
+        10000));
+    StudioButton* capture = nullptr;
+    for (StudioButton* button : setup->findChildren<StudioButton*>())
+        if (button->text().startsWith("Capture"))
+            capture = button;
+    ASSERT_NE(capture, nullptr);
+    ASSERT_EQ(capture->variant(), StudioButtonVariant::primary);
+    // Two outlines of a pill some 380 pixels wide.
+    EXPECT_GT(ringOn(capture), 400) << "no ring on the capture button";
+    const QPointer<QWidget> setupWindow = setup->window();
+    XdotoolDriver::run({"key", "Escape"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !setupWindow; }, 5000));
+
+    view.showExportSheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.exportSheet() && view.exportSheet()->isVisible(); }, 10000));
+    StudioButton* exportButton = view.exportSheet()->exportButton();
+    ASSERT_EQ(exportButton->variant(), StudioButtonVariant::primary);
+    EXPECT_GT(ringOn(exportButton), 100) << "no ring on the export button";
 }
 
 }  // namespace
