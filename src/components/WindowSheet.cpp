@@ -1,5 +1,6 @@
 #include "components/WindowSheet.h"
 
+#include <QAction>
 #include <QVBoxLayout>
 
 namespace sablewick {
@@ -29,8 +30,14 @@ WindowSheet* WindowSheet::present(QWidget* window, QWidget* content, bool dismis
     layout->setSizeConstraint(QLayout::SetFixedSize);
     content->setParent(sheet);
     layout->addWidget(content);
-    if (window)
+    if (window) {
         sheet->setWindowTitle(window->windowTitle());
+        // The sheet blocks its window, and with it the window's application-wide keys (Quit):
+        // the sheet carries them while it is up.
+        for (QAction* action : window->actions())
+            if (action->shortcutContext() == Qt::ApplicationShortcut)
+                sheet->addAction(action);
+    }
     sheet->open();
     return sheet;
 }

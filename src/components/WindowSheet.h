@@ -15,7 +15,8 @@ public:
     void reject() override;
     void closeFromCode();
 
-    // Shows `content` as a sheet over `window`, sized to the content.
+    // Shows `content` as a sheet over `window`, sized to the content. The window's application-wide
+    // keys (Quit) still work while the sheet is up.
     static WindowSheet* present(QWidget* window, QWidget* content, bool dismissable);
 
 private:

@@ -14,6 +14,7 @@
 #include "components/StudioSwitch.h"
 #include "document/CanvasStyle.h"
 #include "document/Project.h"
+#include "rendering/ExportJob.h"
 #include "workspace/InspectorPages.h"
 #include "workspace/TimelineTrack.h"
 #include "workspace/TimelineViews.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -87,6 +89,8 @@ protected:
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         bench.services = standardEditorServices(playback);
         bench.services.defaults = &bench.preferences;
+        if (exportRunner)
+            bench.services.exportRunner = exportRunner;
         window = std::make_unique<MainWindow>(
             ContentView::Services{&bench.model(), &preferences, &session, nullptr, &bench.preferences, {}});
         window->show();
@@ -140,6 +144,8 @@ protected:
         XdotoolDriver::key(dialog, "Return");
     }
 
+    // In place of the real export, when set before SetUp.
+    ExportRunner exportRunner;
     EditorBench bench;
     PlaybackEngine playback;
     AppPreferences preferences{bench.preferences};
@@ -310,6 +316,66 @@ TEST_F(MainWindowX11Test, AProjectTypedWithoutAnExtensionIsSavedWithTheProjectEx
     EXPECT_NO_THROW(ProjectFile::readProject(written.toLocalFile()));
     EXPECT_FALSE(QFileInfo::exists(bench.path("proj")));
     EXPECT_FALSE(QFileInfo::exists(bench.path("proj.json")));
+}
+
+// An export that runs until the test lets it end, cancelled or not.
+class QuitDuringExportTest : public MainWindowX11Test {
+protected:
+    QuitDuringExportTest()
+    {
+        exportRunner = [this](const ExportRequest& request, const std::function<void(double)>& progress) {
+            progress(0.2);
+            // Bounded, so that a failed test cannot leave the worker waiting for ever.
+            const bool released = m_release.tryAcquire(1, 60000);
+            const bool cancelled = request.job->isCancelled();
+            return ExportOutcome{cancelled ? ExportOutcome::Status::cancelled : ExportOutcome::Status::finished,
+                                 released ? QString() : QStringLiteral("never released")};
+        };
+    }
+    void TearDown() override
+    {
+        m_release.release();
+        waitUntil([&] { return !editor().exporter().isExporting(); });
+        MainWindowX11Test::TearDown();
+    }
+    QSemaphore m_release;
+};
+
+// Ctrl+Q, pressed on the real X server while the export's progress panel covers the window, and
+// again after Cancel while the export is still stopping, runs the window's quit command each time
+// (which asks the application to quit; the test's event loop is not the one it would end).
+TEST_F(QuitDuringExportTest, CtrlQReachesTheApplicationWhileAnExportRunsAndStops)
+{
+    std::optional<bool> opened;
+    editor().document().open(QUrl::fromLocalFile(Clips::get().twoSeconds), std::nullopt, [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(*opened);
+    QAction* quit = nullptr;
+    for (QAction* action : window->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            quit = action;
+    ASSERT_NE(quit, nullptr);
+    QSignalSpy quits(quit, &QAction::triggered);
+    editor().exporter().export_(QUrl::fromLocalFile(bench.path("Running.mp4")), ExportOptions{});
+    ExportProgressPanel* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = view().exportProgressPanel();
+        return panel && panel->isVisible() && panel->window()->windowHandle()
+            && panel->window()->windowHandle()->isExposed();
+    }));
+    XdotoolDriver::key(panel, "ctrl+q");
+    EXPECT_TRUE(waitUntil([&] { return quits.size() == 1; })) << "Ctrl+Q did nothing while the export ran";
+
+    XdotoolDriver::click(panel->cancelButton());
+    ASSERT_TRUE(waitUntil([&] { return editor().exporter().isCancellingExport(); }));
+    ASSERT_TRUE(panel->isVisible()) << "the export stops only once the test lets it";
+    XdotoolDriver::key(panel, "ctrl+q");
+    EXPECT_TRUE(waitUntil([&] { return quits.size() == 2; })) << "Ctrl+Q did nothing while the export stopped";
+
+    m_release.release();
+    ASSERT_TRUE(waitUntil([&] { return !editor().exporter().isExporting(); }));
+    XdotoolDriver::key(window.get(), "ctrl+q");
+    EXPECT_TRUE(waitUntil([&] { return quits.size() == 3; })) << "Ctrl+Q did nothing once the export had stopped";
 }
 
 TEST_F(MainWindowX11Test, DeleteDeletesTheSelectedZoomWhereverUndoAndDeleteAreBound)
