@@ -131,7 +131,9 @@ void SablewickMenuBar::rebuild()
             m_menu->addSeparator();
             continue;
         }
-        QAction* action = m_menu->addAction(studioSymbolIcon(item.symbol, menuText), item.text);
+        // Each item has its words; a stand-in beside them would tell nothing apart.
+        QAction* action =
+            m_menu->addAction(studioSymbolsReadable() ? studioSymbolIcon(item.symbol, menuText) : QIcon(), item.text);
         // Desktops whose theme leaves icons out of menus would drop the symbols that tell the
         // items apart at a glance.
         action->setIconVisibleInMenu(true);

@@ -122,10 +122,33 @@ PlatformControlSize StudioStyledButton::platformControlSize() const
     return buttonControlSize(m_size, m_layout);
 }
 
+bool StudioStyledButton::showsWordsForSymbol() const
+{
+    return m_layout == StudioButtonLayout::icon && !studioSymbolsReadable() && !accessibleName().isEmpty();
+}
+
+bool StudioStyledButton::showsSymbolAlone() const
+{
+    return m_layout == StudioButtonLayout::icon && !showsWordsForSymbol();
+}
+
+bool StudioStyledButton::showsSymbol() const
+{
+    if (m_systemImage.isEmpty())
+        return false;
+    // The words say more than a stand-in that may look like another symbol's.
+    return studioSymbolsReadable() || shownTitle().isEmpty();
+}
+
+QString StudioStyledButton::shownTitle() const
+{
+    return showsWordsForSymbol() ? accessibleName() : text();
+}
+
 void StudioStyledButton::updateSizing()
 {
     const int height = metrics(platformControlSize()).height;
-    if (m_layout == StudioButtonLayout::icon) {
+    if (showsSymbolAlone()) {
         setFixedSize(height, height);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {
@@ -156,16 +179,17 @@ int StudioStyledButton::symbolPixelSize() const
 int StudioStyledButton::contentWidth() const
 {
     const QFontMetrics fm(labelFont());
-    int width = fm.horizontalAdvance(text());
+    const QString title = shownTitle();
+    int width = fm.horizontalAdvance(title);
     if (showsSymbol())
-        width += symbolPixelSize() + (text().isEmpty() ? 0 : symbolGap);
+        width += symbolPixelSize() + (title.isEmpty() ? 0 : symbolGap);
     return width;
 }
 
 QSize StudioStyledButton::sizeHint() const
 {
     const int height = metrics(platformControlSize()).height;
-    if (m_layout == StudioButtonLayout::icon)
+    if (showsSymbolAlone())
         return {height, height};
     const int padding = buttonHorizontalPadding(platformControlSize());
     // One spare pixel on each side keeps text from being elided by rounding.
@@ -209,7 +233,9 @@ void StudioStyledButton::paintEvent(QPaintEvent*)
         painter.setOpacity(disabledControlOpacity);
 
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.0);
-    const QPainterPath shape = controlShape(bounds, buttonBorderShape(m_layout));
+    const bool iconOnly = showsSymbolAlone();
+    const ButtonBorderShape border = buttonBorderShape(iconOnly ? m_layout : StudioButtonLayout::label);
+    const QPainterPath shape = controlShape(bounds, border);
     const PlateState state{interactive && underMouse(), interactive && isDown()};
 
     QColor tint;
@@ -232,12 +258,12 @@ void StudioStyledButton::paintEvent(QPaintEvent*)
             ink = StudioColors::inkOn(tint);
     }
     if (hasFocus() && filled)
-        paintFocusRingOnFill(painter, bounds, buttonBorderShape(m_layout), ink);
+        paintFocusRingOnFill(painter, bounds, border, ink);
     else if (hasFocus())
         paintFocusRing(painter, shape, colors);
 
     QRectF content = QRectF(rect()).adjusted(0, 0, 0, -0.5);
-    if (m_layout != StudioButtonLayout::icon) {
+    if (!iconOnly) {
         const int padding = buttonHorizontalPadding(platformControlSize());
         content = content.adjusted(padding, 0, -padding, 0);
     }
@@ -249,11 +275,13 @@ void StudioStyledButton::paintContent(QPainter& painter, const QRectF& contentRe
 {
     const int symbolSize = symbolPixelSize();
     const bool symbol = showsSymbol();
-    const bool titleShown = m_layout != StudioButtonLayout::icon && !text().isEmpty();
+    const QString title = shownTitle();
+    const bool iconOnly = showsSymbolAlone();
+    const bool titleShown = !iconOnly && !title.isEmpty();
     const double width = std::min<double>(contentWidth(), contentRect.width());
     double x = m_layout == StudioButtonLayout::row ? contentRect.left()
                                                    : contentRect.center().x() - width / 2;
-    if (m_layout == StudioButtonLayout::icon)
+    if (iconOnly)
         x = contentRect.center().x() - symbolSize / 2.0;
     if (symbol) {
         const QPixmap pixmap = studioSymbolPixmap(m_systemImage, symbolSize, ink, devicePixelRatioF());
@@ -265,8 +293,8 @@ void StudioStyledButton::paintContent(QPainter& painter, const QRectF& contentRe
     if (titleShown) {
         painter.setPen(ink);
         const QRectF textRect(x, contentRect.top(), contentRect.right() - x, contentRect.height());
-        const QString shown = QFontMetrics(painter.font())
-                                  .elidedText(text(), Qt::ElideRight, qCeil(textRect.width()) + 1);
+        const QString shown =
+            QFontMetrics(painter.font()).elidedText(title, Qt::ElideRight, qCeil(textRect.width()) + 1);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 }
@@ -358,6 +386,8 @@ void StudioIconButton::setTitleAndSymbol(const QString& title, const QString& sy
     setToolTip(title);
     setAccessibleName(title);
     setSystemImage(systemImage);
+    // Shown in words, a new title needs another width.
+    updateSizing();
 }
 
 } // namespace sablewick

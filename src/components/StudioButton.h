@@ -29,7 +29,8 @@ public:
     // A button declared destructive by its caller is drawn red and prominent whatever its variant.
     bool destructiveRole() const { return m_destructiveRole; }
     void setDestructiveRole(bool destructive);
-    // The symbol shown beside (or, for icons, instead of) the title; empty for none.
+    // The symbol shown beside (or, for icons, instead of) the title; empty for none. Without
+    // readable symbols a titled button shows its title alone, and an icon button its title too.
     QString systemImage() const { return m_systemImage; }
     void setSystemImage(const QString& symbol);
 
@@ -47,7 +48,7 @@ protected:
     virtual bool isInteractive() const { return isEnabled(); }
     // What the plate holds: by default the symbol and title.
     virtual void paintContent(QPainter& painter, const QRectF& contentRect, const QColor& ink);
-    virtual bool showsSymbol() const { return !m_systemImage.isEmpty(); }
+    virtual bool showsSymbol() const;
     virtual int contentWidth() const;
     bool hitButton(const QPoint& pos) const override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -55,6 +56,10 @@ protected:
 
     QFont labelFont() const;
     int symbolPixelSize() const;
+    // An icon button shows its title in words where its symbol could not be told apart.
+    bool showsWordsForSymbol() const;
+    bool showsSymbolAlone() const;  // an icon button that shows its symbol, not its words
+    QString shownTitle() const;
 
 private:
     StudioButtonVariant m_variant = StudioButtonVariant::secondary;
@@ -94,7 +99,8 @@ private:
     QTimer* m_spinnerTimer = nullptr;
 };
 
-// A symbol-only round button; its title is the tooltip and the accessible name, never shown.
+// A symbol-only round button; its title is the tooltip and the accessible name, shown only when
+// symbols are not readable.
 class StudioIconButton final : public StudioStyledButton {
     Q_OBJECT
 

@@ -265,6 +265,11 @@ const QRawFont& studioSymbolFont()
     return loadedSymbolFont().font;
 }
 
+bool studioSymbolsReadable()
+{
+    return studioSymbolFont().isValid();
+}
+
 QString studioSymbolFontProblem()
 {
     return loadedSymbolFont().problem;

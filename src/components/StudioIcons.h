@@ -36,6 +36,10 @@ QString studioSymbolFontFile();
 // when the file cannot be used; the first use then says so on the standard error, once.
 const QRawFont& studioSymbolFont();
 
+// Whether symbols are drawn from the icon set. Without it their stand-ins cannot tell every symbol
+// apart (undo and redo would look alike), so a control that has words shows its words instead.
+bool studioSymbolsReadable();
+
 // Why the symbol font cannot be used (the sentence written to the standard error); empty when it
 // can.
 QString studioSymbolFontProblem();

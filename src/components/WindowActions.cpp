@@ -35,10 +35,12 @@ QAction* windowAction(const WindowActions& actions, const QString& name)
 void tintWindowActionIcons(const WindowActions& actions, const QWidget* widget)
 {
     const QColor ink = StudioColors::of(widget).label;
+    // Without readable symbols the toolbar's buttons and the menus' items show their words alone.
+    const bool readable = studioSymbolsReadable();
     for (const auto& [name, action] : actions) {
         const QString symbol = action->property("symbol").toString();
         if (!symbol.isEmpty())
-            action->setIcon(studioSymbolIcon(symbol, 16, ink, widget->devicePixelRatioF()));
+            action->setIcon(readable ? studioSymbolIcon(symbol, 16, ink, widget->devicePixelRatioF()) : QIcon());
     }
 }
 

@@ -1,13 +1,19 @@
+#include "components/StudioButton.h"
 #include "components/StudioIcons.h"
 #include "components/StudioSymbols.h"
+#include "components/WindowActions.h"
 
 #include "components/SymbolPixels.h"
 
+#include <QAction>
 #include <QImage>
 #include <QRawFont>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -185,6 +191,61 @@ TEST(StudioIcons, WithoutTheFontEverySymbolHasAStandIn)
         {"pause.fill", "pause is two bars", {{8, 12}, {16, 12}}, {{12, 12}, {3, 12}, {21, 12}}},
     });
     useStudioSymbolFontFile(installed);
+    EXPECT_TRUE(studioSymbolFont().isValid());
+}
+
+// Without a usable font the controls that have words show them, so that no two controls whose
+// symbols' stand-ins look alike (undo and redo) look alike: the toolbar's buttons, whatever their
+// style, and the icon buttons. With the font they show their symbols again.
+TEST(StudioIcons, WithoutTheFontControlsShowTheirWords)
+{
+    const QString installed = studioSymbolFontFile();
+    const auto pictures = [](const std::vector<QWidget*>& controls) {
+        std::vector<QImage> drawn;
+        for (QWidget* control : controls)
+            drawn.push_back(control->grab().toImage());
+        return drawn;
+    };
+    std::map<bool, int> undoWidth;
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "with the font" : "without the font");
+        useStudioSymbolFontFile(readable ? installed : QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
+        ASSERT_EQ(studioSymbolsReadable(), readable);
+
+        QWidget window;
+        WindowActions actions;
+        QToolBar* toolbar = makeWindowToolbar(&window, "toolbar");
+        for (const auto& [name, symbol] :
+             {std::pair{"Undo", "arrow.uturn.backward"}, std::pair{"Redo", "arrow.uturn.forward"},
+              std::pair{"Export", "square.and.arrow.up"}})
+            toolbar->addAction(makeWindowAction(&window, actions, name, name, symbol));
+        tintWindowActionIcons(actions, &window);
+        auto* exportButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(windowAction(actions, "Export")));
+        ASSERT_NE(exportButton, nullptr);
+        exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toolbar->adjustSize();
+
+        auto* undo = new StudioIconButton("Undo", "arrow.uturn.backward", StudioButtonVariant::secondary,
+                                          StudioControlSize::regular, &window);
+        auto* redo = new StudioIconButton("Redo", "arrow.uturn.forward", StudioButtonVariant::secondary,
+                                          StudioControlSize::regular, &window);
+        for (QWidget* button : {static_cast<QWidget*>(undo), static_cast<QWidget*>(redo)})
+            button->resize(button->sizeHint());
+
+        const std::vector<QImage> tools = pictures({toolbar->widgetForAction(windowAction(actions, "Undo")),
+                                                    toolbar->widgetForAction(windowAction(actions, "Redo"))});
+        EXPECT_NE(tools[0], tools[1]) << "the toolbar's undo and redo look alike";
+        const std::vector<QImage> icons = pictures({undo, redo});
+        EXPECT_NE(icons[0], icons[1]) << "the icon buttons undo and redo look alike";
+
+        // Words are wider than a symbol alone, which takes a square on an icon button.
+        undoWidth[readable] = toolbar->widgetForAction(windowAction(actions, "Undo"))->sizeHint().width();
+        EXPECT_EQ(undo->width() > undo->height(), !readable);
+        for (const auto& [name, action] : actions)
+            EXPECT_EQ(action->icon().isNull(), !readable) << name.toStdString();
+        EXPECT_EQ(exportButton->icon().isNull(), !readable);
+    }
+    EXPECT_GT(undoWidth[false], undoWidth[true]) << "the toolbar's undo shows no words";
     EXPECT_TRUE(studioSymbolFont().isValid());
 }
 
