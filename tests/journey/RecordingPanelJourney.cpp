@@ -85,9 +85,10 @@ protected:
     // half resolution, which smears colour across such edges.
     double unchangedShare(const QImage& picture, QRect area) const
     {
+        const QSize compared = picture.size().boundedTo(area.size());
         int same = 0, all = 0;
-        for (int y = 0; y < area.height(); y += 2) {
-            for (int x = 0; x < area.width(); x += 2) {
+        for (int y = 0; y < compared.height(); y += 2) {
+            for (int x = 0; x < compared.width(); x += 2) {
                 const QPoint p = area.topLeft() + QPoint(x, y);
                 const bool edge = !near(expected(p + QPoint(-3, -3)), expected(p + QPoint(3, 3)), 12)
                     || !near(expected(p + QPoint(-3, 3)), expected(p + QPoint(3, -3)), 12);
@@ -105,13 +106,15 @@ protected:
     QRect pattern;
 };
 
-// Every frame of the movie, cut to `area`, as images.
+// Every frame of the movie, cut to `area`, as images. The cut keeps the area's place and size even
+// where they are odd (ffmpeg rounds them down to even pixels for the halved colour by default); the
+// comparisons stay within the size that both pictures have all the same.
 std::vector<QImage> framesOf(const QString& movie, QRect area, const QString& folder)
 {
     QDir(folder).mkpath("frames");
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", movie, "-vf",
-                            QStringLiteral("crop=%1:%2:%3:%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                            QStringLiteral("crop=%1:%2:%3:%4:exact=1").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
                             "-vsync", "0", QDir(folder).filePath("frames/%04d.png")});
     ffmpeg.waitForFinished(120000);
     std::vector<QImage> frames;
@@ -201,9 +204,10 @@ TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInThe
     const QImage under = before.copy(area);
     // The share of the area's pixels that look as they did before the menu opened.
     const auto unchanged = [&](const QImage& picture) {
+        const QSize compared = picture.size().boundedTo(under.size());
         int same = 0, all = 0;
-        for (int y = 0; y < area.height(); y += 2)
-            for (int x = 0; x < area.width(); x += 2, ++all)
+        for (int y = 0; y < compared.height(); y += 2)
+            for (int x = 0; x < compared.width(); x += 2, ++all)
                 same += near(picture.pixel(x, y), under.pixel(x, y));
         return all ? double(same) / all : 0;
     };

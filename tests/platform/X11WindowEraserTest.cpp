@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace sablewick {
 namespace {
@@ -251,6 +252,65 @@ TEST_F(X11WindowEraserTest, EveryWindowLeftOutIsRebuiltOverlappingOrMappedMidCap
     const X11FrameGrabber::Image after = grabber.grab();
     EXPECT_EQ(wrongIn(after, tip), 0) << "the window mapped during the capture shows";
     EXPECT_EQ(wrongIn(after, panel | menu), 0);
+}
+
+// A menu of the program that opens just as a picture is taken: listed after the capture read its
+// list for that picture, and mapped before the picture, which then shows it. The seam between the
+// two is where the grabber lets a test in.
+TEST_F(X11WindowEraserTest, AWindowListedAndMappedAfterTheListWasReadIsLeftOutOfThatPicture)
+{
+    window(below, checkerAt);
+    const Window panelWindow = window(panel, [](int, int) { return kPanel; });
+    const QRect menu(200, 120, 120, 90);  // over the panel's bottom right corner and the wallpaper
+    constexpr std::uint32_t kMenu = 0x0000F0;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> listedBefore;
+    };
+    const Case cases[] = {
+        {"with the panel left out already", {static_cast<std::uint32_t>(panelWindow)}},
+        {"with nothing left out yet", {}},
+    };
+    for (const Case& c : cases) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window menuWindow = XCreateWindow(display, root, menu.x(), menu.y(), static_cast<unsigned>(menu.width()),
+                                                static_cast<unsigned>(menu.height()), 0, CopyFromParent, InputOutput,
+                                                CopyFromParent, CWOverrideRedirect, &attributes);
+        XSetWindowBackground(display, menuWindow, kMenu);
+        XSync(display, False);
+        auto leftOut = std::make_shared<LeftOutWindows>();
+        leftOut->set(c.listedBefore);
+        X11FrameGrabber grabber(QRect(0, 0, 400, 300), 1, leftOut);
+        X11FrameGrabber plain(QRect(0, 0, 400, 300));
+        bool opened = false;
+        grabber.setBeforePicture([&] {
+            if (std::exchange(opened, true))
+                return;
+            std::vector<std::uint32_t> listed = c.listedBefore;
+            listed.push_back(static_cast<std::uint32_t>(menuWindow));
+            leftOut->set(listed);
+            XMapRaised(display, menuWindow);
+            XSync(display, False);
+            // On the screen before the picture is taken, as the plain picture tells.
+            ASSERT_TRUE(waitUntil([&] { return at(plain.grab(), menu.center()) == kMenu; })) << c.what;
+        });
+        const X11FrameGrabber::Image image = grabber.grab();
+        ASSERT_TRUE(opened) << c.what;
+        const bool panelShows = c.listedBefore.empty();
+        const auto expected = [&](QPoint p) {
+            if (panelShows && panel.contains(p))
+                return kPanel;
+            return below.contains(p) ? checkerAt(p.x() - below.x(), p.y() - below.y()) : wallpaperAt(p.x(), p.y());
+        };
+        int wrong = 0;
+        for (int y = menu.top(); y <= menu.bottom(); y += 3)
+            for (int x = menu.left(); x <= menu.right(); x += 3)
+                wrong += at(image, {x, y}) != expected({x, y});
+        EXPECT_EQ(wrong, 0) << c.what << ": the menu shows in the picture taken as it opened";
+        XDestroyWindow(display, menuWindow);
+        XSync(display, False);
+    }
 }
 
 // Where no wallpaper is published, what lies under every window is the root window's own

@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace sablewick {
@@ -71,6 +72,7 @@ struct X11FrameGrabber::State {
     std::vector<std::unique_ptr<Slot>> shared;  // go before the connection
     std::shared_ptr<const LeftOutWindows> leftOut;
     std::unique_ptr<X11WindowEraser> eraser;  // goes before the connection
+    std::function<void()> beforePicture;
 };
 
 X11FrameGrabber::X11FrameGrabber(QRect area, int images, std::shared_ptr<const LeftOutWindows> leftOut)
@@ -105,30 +107,41 @@ int X11FrameGrabber::imageCount() const { return static_cast<int>(m_state->share
 
 bool X11FrameGrabber::leavesOut() const { return m_state->eraser != nullptr; }
 
+void X11FrameGrabber::setBeforePicture(std::function<void()> seam) { m_state->beforePicture = std::move(seam); }
+
 X11FrameGrabber::Image X11FrameGrabber::grab(int index)
 {
     State& s = *m_state;
     Display* d = s.connection.get();
     XImage* image = s.shared.at(static_cast<std::size_t>(index))->image;
-    const std::vector<std::uint32_t> windows = s.eraser ? s.leftOut->get() : std::vector<std::uint32_t>();
+    const auto listed = [&] { return s.eraser ? s.leftOut->get() : std::vector<std::uint32_t>(); };
+    std::vector<std::uint32_t> windows = listed();
     // A window left out that goes, maps or moves while the picture is taken (a menu that closes as
-    // its item stops the recording) may be in the picture where the stacking read for it is not:
-    // the picture is taken again, a few times at most.
+    // its item stops the recording) may be in the picture where the stacking read for it is not;
+    // one that joins the list meanwhile (a menu that opens) is in it without being left out. The
+    // picture is taken again, a few times at most.
     bool unsettled = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (s.eraser)
             s.eraser->prepare(windows);
+        if (s.beforePicture)
+            s.beforePicture();
         throwIfX11ConnectionLost(d);
         takeX11Error();
         const Bool ok = XShmGetImage(d, DefaultRootWindow(d), image, s.area.x(), s.area.y(), AllPlanes);
         throwIfX11ConnectionLost(d);
         if (!ok || takeX11Error())
             throw X11Error("The X server refused to copy the display.");
-        unsettled = s.eraser && !windows.empty() && s.eraser->leftOutWindowsMoved();
+        // Our windows are listed before they are asked to map, so the list read after the picture
+        // names every one of them that the picture can show.
+        std::vector<std::uint32_t> after = listed();
+        unsettled = after != windows || (s.eraser && !windows.empty() && s.eraser->leftOutWindowsMoved());
+        windows = std::move(after);
         if (!unsettled)
             break;
     }
     if (s.eraser) {
+        // A list that changed at the last attempt is read in its stacking of now.
         s.eraser->erase(image, s.area, windows);
         // Still moving at the last attempt (a window manager placing a panel on a busy machine):
         // the picture shows such a window where the stacking read before it put it, or where it

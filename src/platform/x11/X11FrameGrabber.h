@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace sablewick {
@@ -39,6 +40,10 @@ public:
     // the next grab into the same index. Throws X11Error when the server refuses (for example
     // because the screen shrank under the area).
     Image grab(int index = 0);
+
+    // For tests that reach a window of ours mapping while a picture is taken: `seam` runs on the
+    // grabbing thread before every picture, after the windows to leave out were read for it.
+    void setBeforePicture(std::function<void()> seam);
 
 private:
     struct Slot;
