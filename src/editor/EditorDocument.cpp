@@ -497,6 +497,19 @@ void EditorDocument::finishOpeningMovie(const QUrl& movie, std::optional<std::ve
         done(true);
 }
 
+namespace {
+
+// Where the edit expected its movie, so that the user can put it back or look for it.
+QString missingMovieDescription(const QUrl& movie)
+{
+    const QString path = movie.toLocalFile();
+    const QString where = QFileInfo::exists(path) ? QStringLiteral(" The file “%1” cannot be played.")
+                                                  : QStringLiteral(" It is no longer at “%1”.");
+    return description(EditorError::missingProjectMovie) + where.arg(path);
+}
+
+}  // namespace
+
 void EditorDocument::openProject(const QUrl& file, OpenCompletion done)
 {
     const QUuid generation = QUuid::createUuid();
@@ -535,7 +548,7 @@ void EditorDocument::openProject(const QUrl& file, OpenCompletion done)
             return;
         }
         if (!opened) {
-            self->failOpen(QStringLiteral("Could not open project: "), description(EditorError::missingProjectMovie),
+            self->failOpen(QStringLiteral("Could not open project: "), missingMovieDescription(project.movieURL),
                            generation);
             if (done)
                 done(false);

@@ -88,8 +88,9 @@ private:
         // The file is made in the destination's folder: what the user can mend is the folder.
         throw ExporterFailure::folderNotWritable(QFileInfo(QString::fromStdString(error.path())).absolutePath(),
                                                  QString::fromStdString(error.detail()));
-    case MediaErrorKind::writeFailed:
     case MediaErrorKind::diskFull:
+        throw ExporterFailure::diskFull(QFileInfo(QString::fromStdString(error.path())).absolutePath());
+    case MediaErrorKind::writeFailed:
     case MediaErrorKind::invalidArgument:
         throw ExporterFailure(otherwise);
     }

@@ -40,4 +40,12 @@ ExporterFailure ExporterFailure::folderNotWritable(const QString& folder, const 
                            QStringLiteral("Could not write to the folder “%1”: %2.").arg(folder, reason));
 }
 
+ExporterFailure ExporterFailure::diskFull(const QString& folder)
+{
+    return ExporterFailure(ExporterError::writeFailed,
+                           QStringLiteral("The disk that holds the folder “%1” is full. Free some space and export "
+                                          "again.")
+                               .arg(folder));
+}
+
 }  // namespace sablewick

@@ -28,6 +28,8 @@ public:
     ExporterFailure(ExporterError error, const QString& description);
     // The destination's folder would not take the file: `reason` is the system's own words.
     static ExporterFailure folderNotWritable(const QString& folder, const QString& reason);
+    // The disk that holds the destination's folder has no room left for the file.
+    static ExporterFailure diskFull(const QString& folder);
 
     ExporterError error() const { return m_error; }
     QString description() const { return QString::fromUtf8(what()); }

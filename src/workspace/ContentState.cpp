@@ -141,6 +141,9 @@ void ContentState::movieChanged()
 {
     m_selectedPoint.reset();
     setPlacement(false, std::nullopt);
+    // A magnification chosen for the last movie, with its scroll position, could leave the new
+    // one's playhead out of view: every movie starts whole.
+    m_timelineScale = 1.0;
     emit changed();
 }
 

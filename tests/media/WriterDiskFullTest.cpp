@@ -1,6 +1,7 @@
 #include "media/LiveMovieWriter.h"
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,43 +14,17 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <sys/mount.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sablewick {
 namespace {
 
+using test::SmallDisk;
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 // Far more than the small disk takes: noise does not compress.
 constexpr int kMostFrames = 600;
-
-// A real file system with little room: a tmpfs of `bytes`, mounted over a temporary folder for the
-// test's life. Mounting needs root; elsewhere the test is skipped.
-class SmallDisk {
-public:
-    explicit SmallDisk(std::int64_t bytes)
-    {
-        if (::geteuid() != 0)
-            return;
-        const std::string options = "size=" + std::to_string(bytes);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            options.c_str())
-            == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    std::string filePath(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 // Planes of fresh noise for each frame.
 class NoisePicture {
@@ -97,7 +72,7 @@ TEST_P(WriterDiskFullTest, AFullDiskIsReportedAsSuch)
     SmallDisk disk(512 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root";
-    const std::string path = disk.filePath(c.file);
+    const std::string path = disk.filePath(QString::fromLatin1(c.file)).toStdString();
     std::optional<MediaErrorKind> failure;
     {
         const WriterUnderTest writer = c.open(path);

@@ -11,6 +11,7 @@
 #include "rendering/FrameComposer.h"
 #include "rendering/FramePipeline.h"
 #include "../media/MediaTestSupport.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -458,6 +459,32 @@ TEST_F(ExporterTest, BadInputGivesItsMessage)
         QFile::remove(dst);
     }
     EXPECT_TRUE(hiddenFiles().isEmpty());
+}
+
+// A destination on a disk without room fails with the folder whose disk is full, in every format,
+// and leaves nothing behind there.
+TEST_F(ExporterTest, AFullDiskIsNamedWithTheFolderItHolds)
+{
+    test::SmallDisk disk(16 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    for (const ExportFormat format : {ExportFormat::mp4, ExportFormat::mov, ExportFormat::gif}) {
+        SCOPED_TRACE(fileExtension(format).toStdString());
+        options.format = format;
+        std::string error;
+        try {
+            ExportJob fresh;
+            Exporter::export_(sceneOf(moving, settings), disk.filePath(QStringLiteral("out.") + fileExtension(format)),
+                              options, fresh, [](double) {});
+        } catch (const ExporterFailure& failure) {
+            EXPECT_EQ(failure.error(), ExporterError::writeFailed);
+            error = failure.what();
+        }
+        EXPECT_EQ(error,
+                  "The disk that holds the folder “" + disk.path().toStdString()
+                      + "” is full. Free some space and export again.");
+        EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 // A recording whose data ends early (cut before the export, or while it runs) fails with where its

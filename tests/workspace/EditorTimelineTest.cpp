@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 #include "components/StudioLabel.h"
 #include "preferences/AppPreferences.h"
+#include "workspace/ContentState.h"
 #include "workspace/EditorTimeline.h"
 #include "workspace/TimelineTrack.h"
 
@@ -116,6 +117,41 @@ TEST_F(EditorTimelineTest, MagnifyingKeepsThePlayheadInView)
     timeline->refresh();
     QCoreApplication::processEvents();
     EXPECT_NEAR(playheadInView(), view->viewport()->width() / 2.0, 1.0);
+}
+
+// The window keeps the magnification in its view state; a movie opened after another one was
+// magnified and scrolled to its end starts whole, its playhead at the start in view.
+TEST(EditorTimelineStateTest, ANewMovieStartsUnmagnifiedWithItsPlayheadInView)
+{
+    EditorBench bench;
+    ASSERT_TRUE(bench.open(Clips::get().threeSeconds));
+    MemoryPreferencesStore store;
+    AppPreferences preferences{store};
+    ContentState state(bench.model());
+    EditorTimeline timeline(
+        bench.model(), {[&] { return state.selectedPoint(); }, [&](const auto& id) { state.setSelectedPoint(id); }},
+        {[&] { return state.timelineScale(); }, [&](const double& s) { state.setTimelineScale(s); }},
+        [](std::optional<double>) {}, [](const FocusPoint&) {}, preferences);
+    QObject::connect(&state, &ContentState::changed, &timeline, &EditorTimeline::refresh);
+    timeline.resize(1200, 420);
+    timeline.show();
+    auto* view = qobject_cast<QScrollArea*>(timeline.track()->parentWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+
+    bench.model().playback().seek(bench.model().document().duration());
+    state.setTimelineScale(8);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(timeline.isStripScrolling());
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0);
+
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.timelineScale(), 1.0);
+    EXPECT_FALSE(timeline.isStripScrolling());
+    const double playhead = timeline.track()->layout().x(bench.model().playback().currentTime())
+        - view->horizontalScrollBar()->value();
+    EXPECT_GE(playhead, 0);
+    EXPECT_LE(playhead, view->viewport()->width());
 }
 
 TEST_F(EditorTimelineTest, TypedTrimsGoThroughTheModelsBounds)
