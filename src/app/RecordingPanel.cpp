@@ -1,6 +1,7 @@
 #include "app/RecordingPanel.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioElidedLabel.h"
 #include "components/StudioGlassSurface.h"
 #include "components/StudioLabel.h"
 #include "components/StudioPaint.h"
@@ -54,16 +55,27 @@ StudioLabel* text(const QString& content, StudioTextStyle style, QFont::Weight w
     return label;
 }
 
-QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> leading, std::initializer_list<QWidget*> trailing)
+// A notice naming a folder or a failure is long: one line, cut at its end.
+StudioElidedLabel* oneLine(StudioTextStyle style, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new StudioElidedLabel(QString(), style, StudioLabelRole::primary, parent);
+    label->setElideMode(Qt::ElideRight);
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+// The text takes the room the buttons leave: a text cut to fit asks for no width of its own, and
+// would get none beside a stretch.
+QWidget* rowOf(QWidget* parent, QWidget* text, std::initializer_list<QWidget*> trailing)
 {
     auto* widget = new QWidget(parent);
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    for (QWidget* w : leading)
-        layout->addWidget(w);
+    layout->addWidget(text, 1);
     layout->addSpacing(4);
-    layout->addStretch(1);
     for (QWidget* w : trailing)
         layout->addWidget(w);
     return widget;
@@ -125,15 +137,15 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     stop->setAccessibleName(QStringLiteral("Stop recording"));
     stop->setFocusPolicy(Qt::NoFocus);
     connect(stop, &QAbstractButton::clicked, this, [this] { m_recorder.stop(); });
-    m_rows->addWidget(rowOf(m_rows, {m_clock}, {mark, stop}));
+    m_rows->addWidget(rowOf(m_rows, m_clock, {mark, stop}));
 
     // Finishing.
     auto* progress = new QProgressBar(m_rows);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setFixedSize(60, 6);
-    m_rows->addWidget(rowOf(m_rows, {text(QStringLiteral("Finishing recording…"), StudioTextStyle::body, QFont::Medium, m_rows)},
-                          {progress}));
+    m_rows->addWidget(
+        rowOf(m_rows, text(QStringLiteral("Finishing recording…"), StudioTextStyle::body, QFont::Medium, m_rows), {progress}));
 
     auto dismissButton = [this] {
         auto* button = new StudioIconButton(QStringLiteral("Dismiss recording controls"), QStringLiteral("xmark"),
@@ -144,10 +156,7 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     };
 
     // Ready.
-    m_readyText = text(QString(), StudioTextStyle::body, QFont::Medium, m_rows);
-    // A notice naming a folder is long: one line, cut, whole in the tooltip.
-    m_readyText->setWordWrap(false);
-    m_readyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_readyText = oneLine(StudioTextStyle::body, QFont::Medium, m_rows);
     auto* edit = new StudioButton(QStringLiteral("Edit"), QString(), StudioButtonVariant::secondary,
                                   StudioControlSize::compact, m_rows);
     edit->setToolTip(QStringLiteral("Open the recording in Sablewick"));
@@ -161,13 +170,11 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     revealButton->setToolTip(QStringLiteral("Show recording in Files"));
     revealButton->setFocusPolicy(Qt::NoFocus);
     connect(revealButton, &QAbstractButton::clicked, this, &RecordingPanel::reveal);
-    m_rows->addWidget(rowOf(m_rows, {m_readyText}, {edit, revealButton, dismissButton()}));
+    m_rows->addWidget(rowOf(m_rows, m_readyText, {edit, revealButton, dismissButton()}));
 
     // Stopped.
-    m_stoppedText = text(QString(), StudioTextStyle::body, QFont::Normal, m_rows);
-    m_stoppedText->setWordWrap(false);
-    m_stoppedText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, cut when long
-    m_rows->addWidget(rowOf(m_rows, {m_stoppedText}, {dismissButton()}));
+    m_stoppedText = oneLine(StudioTextStyle::body, QFont::Normal, m_rows);
+    m_rows->addWidget(rowOf(m_rows, m_stoppedText, {dismissButton()}));
 
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(250);
@@ -230,9 +237,10 @@ void RecordingPanel::follow()
     m_readyText->setText(m_revealNotice                                     ? *m_revealNotice
                              : current == Row::ready && m_recorder.notice() ? *m_recorder.notice()
                                                                             : QStringLiteral("Recording ready"));
-    m_readyText->setToolTip(m_readyText->text());
+    // The text lets the pointer through: its row shows the whole of a cut text.
+    m_readyText->parentWidget()->setToolTip(m_readyText->text());
     m_stoppedText->setText(m_recorder.notice().value_or(QStringLiteral("Recording stopped")));
-    m_stoppedText->setToolTip(m_stoppedText->text());
+    m_stoppedText->parentWidget()->setToolTip(m_stoppedText->text());
     if (current == Row::recording) {
         tick();
         m_clockTimer->start();

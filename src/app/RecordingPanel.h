@@ -18,6 +18,7 @@ namespace sablewick {
 
 class AppPreferences;
 class Recorder;
+class StudioElidedLabel;
 class StudioLabel;
 
 // The small floating panel that follows a recording: the elapsed time, marking a zoom at the
@@ -65,10 +66,10 @@ private:
     QStackedWidget* m_status = nullptr;
     QStackedWidget* m_rows = nullptr;
     StudioLabel* m_clock = nullptr;
-    StudioLabel* m_readyText = nullptr;
+    StudioElidedLabel* m_readyText = nullptr;
     // Why the desktop could not show the finished recording's folder, until a reveal works.
     std::optional<QString> m_revealNotice;
-    StudioLabel* m_stoppedText = nullptr;
+    StudioElidedLabel* m_stoppedText = nullptr;
     QTimer* m_clockTimer = nullptr;
 };
 

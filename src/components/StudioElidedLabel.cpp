@@ -33,10 +33,16 @@ void StudioElidedLabel::setRole(StudioLabelRole role)
     update();
 }
 
+void StudioElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 QString StudioElidedLabel::shownText() const
 {
     const QRect area = contentsRect();
-    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(area.width(), 0));
+    return fontMetrics().elidedText(m_text, m_elideMode, std::max(area.width(), 0));
 }
 
 QSize StudioElidedLabel::sizeHint() const

@@ -6,8 +6,8 @@
 
 namespace sablewick {
 
-// One line of text in a kit text style and colour role, cut in the middle when it does not fit,
-// so both ends of a file name or a long title stay readable.
+// One line of text in a kit text style and colour role, cut where it does not fit: in the middle
+// by default, so both ends of a file name or a long title stay readable.
 class StudioElidedLabel final : public QWidget {
     Q_OBJECT
 
@@ -20,6 +20,8 @@ public:
     // The text as it is drawn now, with its ellipsis.
     QString shownText() const;
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    // A sentence reads better cut at its end.
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,6 +33,7 @@ private:
     QString m_text;
     StudioLabelRole m_role;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::TextElideMode m_elideMode = Qt::ElideMiddle;
 };
 
 }  // namespace sablewick

@@ -1,6 +1,7 @@
 #include "app/RecordingPanel.h"
 
 #include "components/StudioButton.h"
+#include "components/StudioElidedLabel.h"
 #include "components/StudioLabel.h"
 #include "platform/system/PreferencesStore.h"
 #include "preferences/AppPreferences.h"
@@ -74,6 +75,8 @@ protected:
         auto* rows = controller.panel()->findChildren<QStackedWidget*>().at(1);
         QStringList texts;
         for (const StudioLabel* l : rows->widget(page)->findChildren<StudioLabel*>())
+            texts << l->text();
+        for (const StudioElidedLabel* l : rows->widget(page)->findChildren<StudioElidedLabel*>())
             texts << l->text();
         return texts.join('|');
     }

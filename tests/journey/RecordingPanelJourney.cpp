@@ -1,10 +1,15 @@
 // The floating recording panel as a user meets it on a plain X11 desktop (openbox, no compositing
 // manager): over a known picture (a patterned wallpaper and a patterned window half under the
 // panel) it leaves no trace in the movie, its corners show the picture rather than black, and it
-// stays in sight when the user changes workspaces.
+// stays in sight when the user changes workspaces; every row of it shows its words.
+#include "journey/JourneyAccessibility.h"
 #include "journey/SablewickJourney.h"
 
 #include <QDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "support/X11Patterns.h"  // after gtest
 
@@ -23,6 +28,40 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// What a row of the panel draws between two of its columns: the ink that stands apart from the
+// panel's ground, read in the padding left of the status mark on the same line of pixels.
+struct Ink {
+    int columns = 0;  // columns with any ink
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+Ink inkOf(const QImage& panel, int from, int to)
+{
+    Ink ink;
+    for (int x = std::max(from, 0); x < std::min(to, panel.width()); ++x) {
+        bool any = false;
+        for (int y = 6; y < panel.height() - 6; ++y) {
+            if (near(panel.pixel(x, y), panel.pixel(8, y), 60))
+                continue;
+            any = true;
+            ink.top = ink.top < 0 ? y : std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+        if (!any)
+            continue;
+        ++ink.columns;
+        ink.left = ink.left < 0 ? x : ink.left;
+        ink.right = x;
+    }
+    return ink;
+}
+
+std::ostream& operator<<(std::ostream& out, const Ink& ink)
+{
+    return out << ink.columns << " columns of ink from x " << ink.left << " to " << ink.right << ", y " << ink.top
+               << " to " << ink.bottom;
 }
 
 class RecordingPanelJourney : public SablewickJourney {
@@ -99,6 +138,45 @@ protected:
             }
         }
         return all ? double(same) / all : 0;
+    }
+
+    // The ink of the panel's text: right of its status mark, up to the first of the row's controls
+    // named `control`, which must be shown in the panel.
+    Ink textInk(const QRect& panel, const QString& control, int* room = nullptr)
+    {
+        const std::optional<QRect> first = inPanel(panel, control);
+        if (!first) {
+            ADD_FAILURE() << "the panel shows no '" << control.toStdString() << "':\n"
+                          << JourneyAccessibility::describe(app.processId()).toStdString();
+            return {};
+        }
+        // The padding, the status mark and the spacing after it.
+        const int left = 16 + 18 + 12;
+        const int right = first->left() - panel.left();
+        if (room)
+            *room = right - left;
+        return inkOf(desktop().grab(panel), left, right);
+    }
+
+    // Starts a recording from the main window; the panel's place on the screen, or empty.
+    QRect startRecording()
+    {
+        if (waitForMainWindow().isEmpty()) {
+            ADD_FAILURE() << "the main window did not show\n" << output();
+            return {};
+        }
+        click("New recording", "push button");
+        click("Start recording", "push button");
+        const QString panel = waitForWindow(titled("Recording"));
+        if (panel.isEmpty())
+            ADD_FAILURE() << "no recording panel appeared\n" << output();
+        return panel.isEmpty() ? QRect() : desktop().windowGeometry(panel);
+    }
+
+    // A button of the panel: the main window, put away, still reads as showing its own.
+    std::optional<QRect> inPanel(const QRect& panel, const QString& button) const
+    {
+        return JourneyAccessibility::find(app.processId(), button, "push button", panel);
     }
 
     Display* display = nullptr;
@@ -179,6 +257,71 @@ TEST_F(RecordingPanelJourney, ThePanelLeavesNoTraceInTheMovieAndStaysOnEveryWork
     EXPECT_FALSE(windows(titled("Recording")).isEmpty()) << "the panel stayed behind on the first workspace";
     desktop().xdotool({"set_desktop", "0"});
     EXPECT_TRUE(waitFor([&] { return !desktop().windows(0, "Pattern").isEmpty(); }));
+}
+
+// The rows a user meets in every recording: the clock while it records, then "Recording ready"
+// beside the buttons that open or show it.
+TEST_F(RecordingPanelJourney, TheClockAndTheReadyRowShowTheirWords)
+{
+    launch();
+    const QRect panel = startRecording();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return inPanel(panel, "Stop recording").has_value(); })) << output();
+
+    Ink clock;
+    EXPECT_TRUE(waitFor([&] { return (clock = textInk(panel, "Mark zoom at pointer")).columns >= 20; }))
+        << "the clock does not show: " << clock;
+
+    const std::optional<QRect> stop = inPanel(panel, "Stop recording");
+    ASSERT_TRUE(stop) << JourneyAccessibility::describe(app.processId()).toStdString();
+    clickAt(stop->center());
+    ASSERT_TRUE(waitFor([&] { return inPanel(panel, "Edit").has_value(); }))
+        << "the recording did not become ready\n"
+        << output();
+    // "Recording ready" is some hundred pixels of one line of text, with gaps between its letters.
+    Ink ready;
+    EXPECT_TRUE(waitFor([&] {
+        ready = textInk(panel, "Edit");
+        return ready.right - ready.left >= 70 && ready.columns < ready.right - ready.left;
+    })) << "the ready row shows no words: "
+        << ready;
+    EXPECT_LE(ready.bottom - ready.top, 24) << "not one line: " << ready;
+}
+
+// A recording that fails says why on the stopped row: one line, cut where the dismiss button
+// begins, however long the reason. The program may write no file past a few kilobytes, so the
+// movie fails at its first fragment.
+TEST_F(RecordingPanelJourney, AFailedRecordingSaysWhyOnOneLine)
+{
+    test::layWallpaper(display, wallpaperAt);  // a picture that no fragment of a few bytes holds
+    {
+        // The program inherits both: the limit, and the signal of a file grown too large ignored,
+        // which leaves the write to fail with EFBIG. The test itself writes as before.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const rlimit limit{16 * 1024, before.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        launch();
+        std::signal(SIGXFSZ, handler);
+        setrlimit(RLIMIT_FSIZE, &before);
+    }
+    const QRect panel = startRecording();
+    ASSERT_FALSE(panel.isEmpty());
+    // The stopped row: its dismiss button, without the ready row's "Edit".
+    ASSERT_TRUE(waitFor([&] { return inPanel(panel, "Dismiss recording controls") && !inPanel(panel, "Edit"); })) << "the recording did not fail\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_TRUE(JourneyAccessibility::describe(app.processId()).contains("'Recording failed: "))
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    int room = 0;
+    Ink why;
+    EXPECT_TRUE(waitFor([&] {
+        why = textInk(panel, "Dismiss recording controls", &room);
+        // Cut before a whole letter and an ellipsis that do not fit, short of the spacing.
+        return why.columns > 0 && why.right >= 16 + 18 + 12 + room - 40;
+    })) << "the stopped row does not fill its room of "
+        << room << " pixels with the reason: " << why;
+    EXPECT_LE(why.bottom - why.top, 24) << "not one line: " << why;
 }
 
 // The tray icon's menu that stops the recording is one of the program's own windows: while it is
