@@ -1,7 +1,5 @@
 #include "document/JsonFields.h"
 
-#include "platform/system/AtomicFile.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -215,9 +213,9 @@ std::string dumpText(const json& value, int indent)
     }
 }
 
-void writeText(const QString& path, const std::string& text)
+void writeText(const QString& path, const std::string& text, AtomicPermissions permissions)
 {
-    const AtomicWriteResult result = writeFileAtomically(path.toStdString(), text);
+    const AtomicWriteResult result = writeFileAtomically(path.toStdString(), text, permissions);
     if (!result)
         throw DocumentError(DocumentError::Kind::io, result.error + ".");
 }

@@ -7,6 +7,7 @@
 
 #include "document/DocumentError.h"
 #include "document/StoredEnum.h"
+#include "platform/system/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -130,6 +131,7 @@ std::string urlText(const QUrl& url, const std::string& path);
 // notEncodable for text that is not UTF-8; writeText replaces the file atomically and throws io.
 json parseText(const std::string& text);
 std::string dumpText(const json& value, int indent);
-void writeText(const QString& path, const std::string& text);
+void writeText(const QString& path, const std::string& text,
+               AtomicPermissions permissions = AtomicPermissions::asReplaced);
 
 }  // namespace sablewick::jsonfields

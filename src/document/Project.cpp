@@ -137,7 +137,12 @@ FocusSidecar parseSidecar(const std::string& text) { return FocusSidecar::fromJs
 // Each writer encodes the whole record before it touches the disk, so an encoding error writes
 // nothing.
 void writeProject(const QString& path, const FocusProject& project) { writeText(path, projectText(project)); }
-void writeRecovery(const QString& path, const FocusProject& project) { writeText(path, recoveryText(project)); }
+// The program reads its copy back after a crash, so whatever became of the last one's permissions,
+// this one is its owner's to read and write.
+void writeRecovery(const QString& path, const FocusProject& project)
+{
+    writeText(path, recoveryText(project), AtomicPermissions::ownerReadWrite);
+}
 void writeSidecar(const QString& path, const FocusSidecar& sidecar) { writeText(path, sidecarText(sidecar)); }
 
 FocusProject readProject(const QString& path)

@@ -1,6 +1,7 @@
 #include "editor/EditorDocument.h"
 
 #include "document/DocumentError.h"
+#include "document/RecoveryCopy.h"
 #include "editor/EditorError.h"
 #include "editor/EditorNotice.h"
 #include "editor/EditorPlayback.h"
@@ -104,7 +105,7 @@ EditorDocument::EditorDocument(const EditorServices& services, EditorNotice& not
         if (m_thumbnailCancel)
             m_thumbnailCancel->store(true);
     });
-    m_recoveryAvailable = QFileInfo::exists(recoveryPath());
+    m_recoveryAvailable = takeStockOfRecovery();
 
     // A stored value that is not a list of strings counts as no list; entries whose files have
     // gone are left out of the published list (the stored list is not rewritten here).
@@ -134,6 +135,23 @@ EditorDocument::~EditorDocument()
 QString EditorDocument::recoveryPath()
 {
     return QDir(StandardFolders::recovery()).filePath(recoveryFileName);
+}
+
+// An earlier run's copy that cannot be read is no less the user's: it is set aside rather than
+// left for this run's first backup to replace.
+bool EditorDocument::takeStockOfRecovery()
+{
+    const QString path = recoveryPath();
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        ProjectFile::readProject(path);
+        return true;
+    } catch (const std::exception& e) {
+        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what());
+        m_notice.set(aside.notice);
+        return !aside.moved;
+    }
 }
 
 // --- published setters

@@ -193,6 +193,7 @@ private:
     void setCanRedo(bool value);
     void setHasUnsavedEdits(bool value);
     void setRecoveryAvailable(bool value);
+    bool takeStockOfRecovery();
     void setPointerSamples(std::vector<PointerSample> samples);
     void setEditablePointer(bool value);
     void setInteractionEvents(std::vector<FocusPoint> events);

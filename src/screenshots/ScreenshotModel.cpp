@@ -2,6 +2,7 @@
 
 #include "document/DocumentError.h"
 #include "document/DocumentFile.h"
+#include "document/RecoveryCopy.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/PoolTask.h"
@@ -65,19 +66,12 @@ EditSettings freshSettings(std::optional<double> width, std::optional<double> he
     return settings;
 }
 
-// Whether the recovery copy at `path` holds anything a user made: a copy that reads as a fresh
-// image's, or does not read at all, has nothing to lose.
-bool holdsEdit(const QString& path)
+// Whether a recovery copy holds anything a user made: one that reads as a fresh image's has
+// nothing to lose.
+bool holdsEdit(const ScreenshotProject& copy)
 {
-    if (!QFileInfo::exists(path))
-        return false;
-    try {
-        const ScreenshotProject copy = ScreenshotProjectFile::read(path);
-        return !copy.annotations.empty()
-            || !(copy.settings == freshSettings(copy.settings.sourceAspectWidth, copy.settings.sourceAspectHeight));
-    } catch (const std::exception&) {
-        return false;
-    }
+    return !copy.annotations.empty()
+        || !(copy.settings == freshSettings(copy.settings.sourceAspectWidth, copy.settings.sourceAspectHeight));
 }
 
 }  // namespace
@@ -104,8 +98,7 @@ ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* pare
     if (!m_services.clipboard)
         m_services.clipboard = &systemImageClipboard();
     m_workers.setMaxThreadCount(2);
-    // An edit left by an earlier run (a crash, a kill) stays until the user takes it back or lets it go.
-    m_recoveryAvailable = holdsEdit(recoveryPath());
+    m_recoveryAvailable = takeStockOfRecovery();
 }
 
 ScreenshotModel::~ScreenshotModel()
@@ -127,6 +120,23 @@ TaskScheduler& ScreenshotModel::scheduler() const
 QString ScreenshotModel::recoveryPath()
 {
     return QDir(StandardFolders::recovery()).filePath(QString::fromLatin1(ScreenshotProjectFile::recoveryName));
+}
+
+// An edit left by an earlier run (a crash, a kill) stays until the user takes it back or lets it
+// go. One that cannot be read is no less the user's: it is set aside rather than left for the next
+// copy to replace, and one that cannot even be moved waits like an edit.
+bool ScreenshotModel::takeStockOfRecovery()
+{
+    const QString path = recoveryPath();
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        return holdsEdit(ScreenshotProjectFile::read(path));
+    } catch (const std::exception& e) {
+        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what());
+        setNotice(aside.notice);
+        return !aside.moved;
+    }
 }
 
 QSize ScreenshotModel::sourceSize() const

@@ -176,6 +176,7 @@ private:
     void replaceEdit(const Opened& opened);
     void assignProjectURL(std::optional<QUrl> url);
     void setRecoveryAvailable(bool available);
+    bool takeStockOfRecovery();
     void setExporting(bool exporting);
     ScreenshotProject projectOf(std::optional<QUrl> savedProjectURL) const;
     // Whether writing to `target` would replace the original image, by its own name, through a

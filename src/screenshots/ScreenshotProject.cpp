@@ -104,7 +104,12 @@ ScreenshotProject read(const QString& path)
 }
 
 void writeProject(const QString& path, const ScreenshotProject& project) { writeText(path, projectText(project)); }
-void writeRecovery(const QString& path, const ScreenshotProject& project) { writeText(path, recoveryText(project)); }
+// The program reads its copy back after a crash, so whatever became of the last one's permissions,
+// this one is its owner's to read and write.
+void writeRecovery(const QString& path, const ScreenshotProject& project)
+{
+    writeText(path, recoveryText(project), AtomicPermissions::ownerReadWrite);
+}
 
 bool isProjectPath(const QString& path)
 {

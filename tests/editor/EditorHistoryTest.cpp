@@ -326,6 +326,43 @@ TEST_F(RecoveryTest, ADamagedRecoveryFileIsReportedAndKeepsTheOpenEdit)
     EXPECT_TRUE(bench.model().document().canUndo());
 }
 
+// An earlier run's copy that cannot be read is moved aside and named, never written over; and the
+// next copy can be read back whatever became of the last one's permissions.
+TEST_F(RecoveryTest, AnUnreadableCopyIsSetAsideAndTheNextIsTheOwners)
+{
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    bench.model().document().saveRecovery();
+    bench.destroyModel();
+    QFile copy(EditorDocument::recoveryPath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray damaged = copy.readAll().replace("\"version\":1", "\"version\":7");
+    copy.close();
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(damaged);
+    copy.close();
+    ASSERT_TRUE(copy.setPermissions(QFileDevice::Permissions()));
+
+    EXPECT_FALSE(bench.model().document().recoveryAvailable());
+    const QDir folder = QFileInfo(EditorDocument::recoveryPath()).dir();
+    const QStringList kept = folder.entryList({QStringLiteral("Session.sablewick (unreadable *).json")});
+    ASSERT_EQ(kept.size(), 1) << folder.entryList().join(' ').toStdString();
+    ASSERT_TRUE(bench.model().notice().has_value());
+    EXPECT_TRUE(bench.model().notice()->contains(folder.filePath(kept.front())))
+        << bench.model().notice()->toStdString();
+
+    ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
+    EXPECT_TRUE(bench.model().document().recoveryAvailable());
+    ASSERT_TRUE(QFile::setPermissions(EditorDocument::recoveryPath(), QFileDevice::Permissions()));
+    bench.model().focus().setTrimEnd(1.5);
+    bench.scheduler.advance(0.5);
+    bench.settleBackups();
+    const QFile::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(QFile::permissions(EditorDocument::recoveryPath()) & owner, owner);
+    QFile keptFile(folder.filePath(kept.front()));
+    ASSERT_TRUE(keptFile.setPermissions(owner) && keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+}
+
 TEST_F(RecoveryTest, AFailedBackupSaysSoAndKeepsTheEdit)
 {
     ASSERT_TRUE(bench.open(Clips::get().twoSeconds));

@@ -81,6 +81,32 @@ TEST(AtomicFileTest, KeepsPermissionsOfReplacedFile)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A file the program reads back gets its owner's reading and writing back, and keeps the rest.
+TEST(AtomicFileTest, OwnerReadWriteIsAddedToWhatTheReplacedFileHad)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("copy.json").toStdString();
+    const struct {
+        mode_t before;
+        AtomicPermissions asked;
+        mode_t after;
+    } cases[] = {
+        {0000, AtomicPermissions::asReplaced, 0000},
+        {0000, AtomicPermissions::ownerReadWrite, 0600},
+        {0440, AtomicPermissions::ownerReadWrite, 0640},
+        {0604, AtomicPermissions::ownerReadWrite, 0604},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_TRUE(writeFileAtomically(path, std::string("a")));
+        ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        ASSERT_TRUE(writeFileAtomically(path, std::string("b"), c.asked));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after);
+    }
+}
+
 TEST(AtomicFileTest, FailureLeavesOldContentsAndNoTemporaryFile)
 {
     QTemporaryDir dir;

@@ -26,6 +26,7 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -545,13 +546,6 @@ TEST_F(RecoveredEditTest, ACopyWithNothingToLoseIsReplacedWithoutAsking)
     } cases[] = {
         {"no copy", [] {}, false},
         {"a fresh image's copy", [&] { leaveEdit(0); }, false},
-        {"a copy that does not read",
-         [] {
-             QFile copy(ScreenshotModel::recoveryPath());
-             ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()) && copy.open(QIODevice::WriteOnly));
-             copy.write("{\"version\": 1, \"annotations\": [");
-         },
-         false},
         {"a copy with a changed canvas", [&] { leaveEdit(0, true); }, true},
         {"a copy with one mark", [&] { leaveEdit(1); }, true},
     };
@@ -566,6 +560,74 @@ TEST_F(RecoveredEditTest, ACopyWithNothingToLoseIsReplacedWithoutAsking)
         EXPECT_EQ(model.confirmReplacing(), !c.waits);
         EXPECT_EQ(m_dialogs.recoveryAlerts, asked + (c.waits ? 1 : 0));
     }
+}
+
+// A copy this run cannot read is still the user's: it is moved aside, named in the notice, and the
+// next copy is written beside it instead of over it.
+TEST_F(RecoveredEditTest, ACopyThatCannotBeReadIsSetAsideNotReplaced)
+{
+    const QString path = ScreenshotModel::recoveryPath();
+    const auto rewrite = [&](const std::function<QByteArray(QByteArray)>& change) {
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        const QByteArray changed = change(copy.readAll());
+        copy.close();
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(changed);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"cut short",
+         [&] {
+             leaveEdit(117);
+             rewrite([](QByteArray text) { return text.left(text.size() / 2); });
+         }},
+        {"of a newer version",
+         [&] {
+             leaveEdit(3);
+             rewrite([](QByteArray text) { return text.replace("\"version\":1", "\"version\":2"); });
+         }},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir folder(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(folder.removeRecursively() && QDir().mkpath(folder.path()));
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        QFile left(path);
+        const QByteArray bytes = QFileInfo(path).isFile() && left.open(QIODevice::ReadOnly) ? left.readAll() : "";
+        left.close();
+
+        ScreenshotModel model(m_services);
+        EXPECT_FALSE(model.recoveryAvailable());
+        const QStringList kept = folder.entryList({QStringLiteral("Screenshot.sableimage (unreadable *).json")},
+                                                  QDir::AllEntries | QDir::System);
+        ASSERT_EQ(kept.size(), 1)
+            << folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString();
+        ASSERT_TRUE(model.notice().has_value());
+        EXPECT_TRUE(model.notice()->contains(folder.filePath(kept.front()))) << model.notice()->toStdString();
+
+        ASSERT_TRUE(openImage(model, otherImage()));
+        EXPECT_EQ(marksInCopy(), 0);
+        QFile keptFile(folder.filePath(kept.front()));
+        if (!bytes.isEmpty()) {
+            ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(keptFile.readAll(), bytes);
+        }
+    }
+}
+
+// A copy whose permissions were taken away does not pass the loss on to the next one, which the
+// program could then never read back.
+TEST_F(RecoveredEditTest, TheNextCopyIsReadableAndWritableByItsOwner)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveEdit(0));
+    ASSERT_TRUE(QFile::setPermissions(ScreenshotModel::recoveryPath(), QFileDevice::Permissions()));
+    auto model = openedModel();
+    EXPECT_TRUE(QFile::permissions(ScreenshotModel::recoveryPath()) & QFileDevice::ReadOwner);
+    EXPECT_TRUE(QFile::permissions(ScreenshotModel::recoveryPath()) & QFileDevice::WriteOwner);
 }
 
 // Without anyone to ask, a recovered edit is never replaced.

@@ -100,7 +100,8 @@ void removeAbandonedTemporaries(const std::filesystem::path& folder, const std::
 
 }  // namespace
 
-AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::span<const char> bytes)
+AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::span<const char> bytes,
+                                      AtomicPermissions permissions)
 {
     namespace fs = std::filesystem;
     // A symbolic link (a dotfile kept elsewhere, say) stays a link: its target is what gets replaced.
@@ -132,13 +133,17 @@ AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::spa
 
     // A replaced file keeps its permissions; a new one gets the usual 0644 less the umask.
     struct stat existing {};
+    mode_t mode = 0;
     if (::stat(path.c_str(), &existing) == 0) {
-        ::fchmod(fd, existing.st_mode & 07777);
+        mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        mode = 0666 & ~mask;
     }
+    if (permissions == AtomicPermissions::ownerReadWrite)
+        mode |= S_IRUSR | S_IWUSR;
+    ::fchmod(fd, mode);
 
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int err = errno;
@@ -165,9 +170,9 @@ AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::spa
     return {true, {}};
 }
 
-AtomicWriteResult writeFileAtomically(const std::string& path, const std::string& bytes)
+AtomicWriteResult writeFileAtomically(const std::string& path, const std::string& bytes, AtomicPermissions permissions)
 {
-    return writeFileAtomically(path, std::span<const char>(bytes.data(), bytes.size()));
+    return writeFileAtomically(path, std::span<const char>(bytes.data(), bytes.size()), permissions);
 }
 
 }  // namespace sablewick

@@ -17,7 +17,14 @@ struct AtomicWriteResult {
     explicit operator bool() const { return ok; }
 };
 
-AtomicWriteResult writeFileAtomically(const std::string& path, std::span<const char> bytes);
-AtomicWriteResult writeFileAtomically(const std::string& path, const std::string& bytes);
+// The new file takes the permissions of the file it replaces (a new one the usual 0644 less the
+// umask). A file the program must read back whatever became of the one before (a recovery copy)
+// asks for `ownerReadWrite` on top: a replaced file that had lost them does not pass the loss on.
+enum class AtomicPermissions { asReplaced, ownerReadWrite };
+
+AtomicWriteResult writeFileAtomically(const std::string& path, std::span<const char> bytes,
+                                      AtomicPermissions permissions = AtomicPermissions::asReplaced);
+AtomicWriteResult writeFileAtomically(const std::string& path, const std::string& bytes,
+                                      AtomicPermissions permissions = AtomicPermissions::asReplaced);
 
 }  // namespace sablewick
