@@ -1,5 +1,6 @@
 #include "app/MinimizedTopLevelWindows.h"
 
+#include "app/EditorWindowPlace.h"
 #include "app/RecordingPanel.h"
 
 #include <QEvent>
@@ -134,6 +135,10 @@ void MinimizedTopLevelWindows::bringBack()
         places.push_back(away.place);
     }
     bringBackInPlace(places, false);
+    // The panel stays after the recording, over where a window may have stood.
+    for (const WindowPlace& place : places)
+        if (place.window)
+            keepClearOfPanel(place.window);
 }
 
 }  // namespace sablewick
