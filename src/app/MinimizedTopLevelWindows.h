@@ -17,6 +17,11 @@ namespace sablewick {
 // take a window off the screen soon (X11 without a window manager, a Wayland compositor that keeps
 // minimised windows drawn), that window is hidden instead. Each comes back as it was, where it
 // was, stacked as before.
+//
+// Until then they take neither keys nor clicks: the user is working in the recorded program. A
+// window manager that dies gives its windows back to the X server, which shows them again; one
+// of ours shown so is hidden at once, and meanwhile lets the pointer and the keyboard through to
+// what lies below.
 class MinimizedTopLevelWindows final : public QObject, public RecordingWindows {
     Q_OBJECT
 public:
@@ -30,6 +35,9 @@ public:
     void putAway(std::function<void()> ready) override;
     void bringBack() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Away {
         WindowPlace place;
@@ -37,6 +45,8 @@ private:
     };
     void check();
     bool onScreen(const Away& away) const;
+    // Takes input from a window put away and follows it, or gives both back.
+    void watch(QWidget* window, bool away);
 
     std::vector<Away> m_away;
     std::function<void()> m_ready;

@@ -1,5 +1,6 @@
 #include "app/SablewickApp.h"
 
+#include "app/EditorWindowPlace.h"
 #include "app/GlobalStudioShortcuts.h"
 #include "app/SablewickLifecycle.h"
 #include "app/SablewickMenuBar.h"
@@ -126,7 +127,10 @@ QWidget* SablewickApp::makeWindow(const QString& windowId)
     // A window that titles itself after its document keeps that title.
     if (window->windowTitle().isEmpty())
         window->setWindowTitle(main ? QStringLiteral("Sablewick") : imageWindowTitle);
-    window->resize(main ? mainWindowSize : imageWindowSize);
+    // Before it is shown, so that the window manager takes the place as it is.
+    const auto last = m_lastPlaces.find(windowId);
+    window->setGeometry(openingPlace(window, main ? mainWindowSize : imageWindowSize,
+                                     last == m_lastPlaces.end() ? std::nullopt : std::optional<QRect>(last->second)));
     // A closed window is gone; opening it again makes a new one, as the registry expects.
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto* settings = new QShortcut(settingsKey, window);
@@ -149,6 +153,7 @@ void SablewickApp::openWindow(const QString& windowId)
     if (window->isMinimized())
         window->showNormal();
     window->show();
+    keepClearOfPanel(window);
     window->raise();
     window->activateWindow();
 }
@@ -302,6 +307,7 @@ bool SablewickApp::closeRegisteredWindow(QWidget* window, QCloseEvent* event)
     QCoreApplication::sendEvent(window, event);
     m_closing = outer;
     if (guard && event->isAccepted()) {
+        m_lastPlaces[window->objectName()] = window->normalGeometry();
         if (window == SablewickLifecycle::editorWindow)
             SablewickLifecycle::editorWindow.clear();
         else if (window == SablewickLifecycle::screenshotWindow)

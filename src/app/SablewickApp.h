@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QRect>
+
 #include <functional>
+#include <map>
 #include <memory>
 
 class QCloseEvent;
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<SablewickMenuBar> m_menuBar;
     QPointer<SablewickSettings> m_settings;
     ConfirmQuit m_confirmQuit;
+    // Where each editor window stood when it was last closed, by its id.
+    std::map<QString, QRect> m_lastPlaces;
     // The registered window whose close is being delivered.
     QObject* m_closing = nullptr;
     bool m_terminated = false;

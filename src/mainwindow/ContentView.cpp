@@ -65,7 +65,8 @@ ContentView::ContentView(Services services, QWidget* parent)
     , m_flow(*services.editor, *services.session, *m_dialogs)
 {
     setAcceptDrops(true);
-    setMinimumSize(720, 700);
+    // The window's minimum height holds the toolbar too (MainWindow).
+    setMinimumWidth(minimumWindowSize.width());
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

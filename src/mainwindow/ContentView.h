@@ -52,6 +52,10 @@ public:
         WorkspaceViews views;              // empty views get plain stand-ins
     };
 
+    // The smallest the main window gets, its toolbar included: a laptop's screen of 768 pixels
+    // holds it with the window's title bar and a desktop panel.
+    static constexpr QSize minimumWindowSize{720, 700};
+
     static inline const QString restoreAfterUpdateKey = QStringLiteral("restoreAfterUpdate");
     static inline const QString restoreScreenshotAfterUpdateKey = QStringLiteral("restoreScreenshotAfterUpdate");
     static constexpr int updateCheckInterval = 5000;  // ms

@@ -18,6 +18,7 @@ MainWindow::MainWindow(ContentView::Services services, QWidget* parent)
     setCentralWidget(m_content);
     addToolBar(Qt::TopToolBarArea, m_content->toolbar());
     setUnifiedTitleAndToolBarOnMac(true);
+    setMinimumSize(ContentView::minimumWindowSize);
     resize(defaultWidth, defaultHeight);
 
     auto* quit = new QAction(this);

@@ -150,7 +150,8 @@ void windowsOf(Display* display, Window window, unsigned long pid, std::vector<W
 
 }  // namespace
 
-JourneyDesktop::JourneyDesktop()
+JourneyDesktop::JourneyDesktop(QSize screen)
+    : m_screen(screen)
 {
     startServer();
     if (m_error.isEmpty())
@@ -199,8 +200,8 @@ void JourneyDesktop::startServer()
     auto server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
     // Xvfb picks a free display itself and names it on the descriptor it is given (its output).
-    server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten",
-                                           "tcp"});
+    const QString screen = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
+    server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen, "-noreset", "-nolisten", "tcp"});
     if (!server->waitForStarted(10000))
         return fail(QStringLiteral("Xvfb did not start (is the xvfb package installed?)"));
     QProcess& xvfb = *server;

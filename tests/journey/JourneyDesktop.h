@@ -26,7 +26,8 @@ void stop(QProcess& process);
 // never reaches the other x11 tests. Its processes are stopped by their ids.
 class JourneyDesktop {
 public:
-    JourneyDesktop();
+    // One screen of `screen` pixels.
+    explicit JourneyDesktop(QSize screen = {1920, 1080});
     ~JourneyDesktop();
     JourneyDesktop(const JourneyDesktop&) = delete;
     JourneyDesktop& operator=(const JourneyDesktop&) = delete;
@@ -36,6 +37,7 @@ public:
     // DISPLAY and DBUS_SESSION_BUS_ADDRESS of this desktop over the test's own environment.
     QProcessEnvironment environment() const;
     const QString& display() const { return m_display; }
+    QSize screenSize() const { return m_screen; }
     qint64 trayPid() const;
 
     // Runs a client of this desktop to its end (at most 20 s) and returns what it printed.
@@ -90,6 +92,7 @@ private:
     void fail(const QString& why);
 
     QString m_error;
+    QSize m_screen;
     QString m_display;
     QString m_busAddress;
     std::vector<std::unique_ptr<QProcess>> m_processes;  // in start order; stopped in reverse

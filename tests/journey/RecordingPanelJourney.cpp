@@ -374,9 +374,9 @@ TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInThe
 }
 
 // A window manager that dies gives its windows back to the X server, which maps them again, the
-// main window put away for the recording included: it is the program's own, and stays out of
-// the movie all the same.
-TEST_F(RecordingPanelJourney, AMainWindowThatADyingWindowManagerMapsAgainStaysOutOfTheMovie)
+// main window put away for the recording included. It stays off the screen and out of the movie,
+// and takes neither the keys meant for the recorded program nor the click on the panel's Stop.
+TEST_F(RecordingPanelJourney, AWindowManagerThatDiesGivesThePutAwayWindowsNoInput)
 {
     // A patterned wallpaper: the main window's plain colours would pass for a plain desktop.
     test::layWallpaper(display, wallpaperAt);
@@ -394,20 +394,29 @@ TEST_F(RecordingPanelJourney, AMainWindowThatADyingWindowManagerMapsAgainStaysOu
         << "the main window was not put away";
 
     killWindowManager();
-    QRect shown;
+    // The server has taken the window back from the frame that held it.
     ASSERT_TRUE(waitFor([&] {
-        if (!desktop().run("xwininfo", {"-id", main}).contains("IsViewable"))
-            return false;
-        shown = desktop().windowGeometry(main);
-        return !shown.isEmpty() && unchangedShare(desktop().grab(shown), shown) < 0.5;
-    })) << "the X server did not show the main window again";
+        return desktop().run("xwininfo", {"-id", main, "-tree"}).contains(QStringLiteral("(the root window)"));
+    })) << desktop().run("xwininfo", {"-id", main, "-tree"}).toStdString();
+    EXPECT_TRUE(waitFor([&] { return !desktop().run("xwininfo", {"-id", main}).contains("IsViewable"); }))
+        << "the main window is back on the screen during the recording";
 
-    desktop().xdotool({"key", "ctrl+alt+super+r"});
+    // What the user types goes to the program under the pointer, not to the main window, which
+    // would press its buttons and open its menus with these; a menu open would take the click on
+    // Stop for itself.
+    const QRect panel = desktop().windowGeometry(waitForWindow(titled("Recording")));
+    desktop().xdotool({"mousemove", "--sync", QString::number(mainFrame.center().x()), QString::number(mainFrame.center().y())});
+    desktop().xdotool({"key", "Tab", "space", "Tab", "space", "Tab", "space"});
+
+    const std::optional<QRect> stop = inPanel(panel, "Stop recording");
+    ASSERT_TRUE(stop) << JourneyAccessibility::describe(app.processId()).toStdString();
+    clickAt(stop->center());
     const QString movie = waitForRecording(recordings()).movie;
-    ASSERT_FALSE(movie.isEmpty()) << "the record key did not stop the recording\n" << output();
-    const std::vector<QImage> frames = framesOf(movie, shown, work());
+    ASSERT_FALSE(movie.isEmpty()) << "the panel's Stop did not stop the recording\n" << output();
+    EXPECT_TRUE(desktop().popups(app.processId()).isEmpty()) << "a menu of the program opened";
+    const std::vector<QImage> frames = framesOf(movie, mainFrame, work());
     ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
-    const double share = unchangedShare(frames.back(), shown);
+    const double share = unchangedShare(frames.back(), mainFrame);
     EXPECT_GT(share, 0.9) << "the main window shows in the movie's last frame: only this share of its rectangle "
                              "is as below it: "
                           << share;

@@ -18,6 +18,12 @@ std::unique_ptr<JourneyDesktop>& sharedDesktop()
     return desktop;
 }
 
+QSize& wantedScreen()
+{
+    static QSize screen{1920, 1080};
+    return screen;
+}
+
 // Stops the shared desktop after the last journey, while the application object still lives.
 class DesktopEnvironment final : public ::testing::Environment {
 public:
@@ -28,10 +34,17 @@ public:
 
 }  // namespace
 
+void SablewickJourney::useScreen(QSize screen)
+{
+    wantedScreen() = screen;
+}
+
 JourneyDesktop& SablewickJourney::desktop()
 {
+    if (sharedDesktop() && sharedDesktop()->screenSize() != wantedScreen())
+        sharedDesktop().reset();
     if (!sharedDesktop()) {
-        sharedDesktop() = std::make_unique<JourneyDesktop>();
+        sharedDesktop() = std::make_unique<JourneyDesktop>(wantedScreen());
         // The accessibility bus is found through this desktop's session bus.
         const QProcessEnvironment environment = sharedDesktop()->environment();
         for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})

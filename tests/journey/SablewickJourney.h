@@ -34,6 +34,9 @@ protected:
 
     // The desktop that every journey of this program shares; started by the first.
     static JourneyDesktop& desktop();
+    // Journeys from here on run on a desktop with a screen of this size: one of another size is
+    // replaced at the next look at the desktop.
+    static void useScreen(QSize screen);
     // Kills the desktop's X server; the desktop is replaced by a new one at renewDesktop() or at the
     // end of the journey, whichever comes first.
     void killDesktopServer();

@@ -15,6 +15,7 @@
 #include "support/TemporaryEnvironment.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -495,6 +496,30 @@ TEST_F(ContentViewTest, TheWelcomeScreenOffersTheImageEditLeftBehind)
     emit session.imageRecoveryChanged();
     settle();
     EXPECT_FALSE(labelShown("Your last image edit is ready"));
+}
+
+}  // namespace
+}  // namespace sablewick::test
+
+namespace sablewick::test {
+namespace {
+
+// A laptop's screen of 768 pixels holds the main window with its title bar and a desktop panel:
+// the window goes down to 720 × 700, toolbar included, and its content fits there whether it
+// welcomes or edits.
+TEST_F(ContentViewTest, TheWholeWindowGoesDownTo720By700)
+{
+    for (const bool editing : {false, true}) {
+        if (editing) {
+            ASSERT_TRUE(openClip(Clips::get().twoSeconds));
+        }
+        window->resize(100, 100);
+        settle();
+        EXPECT_EQ(window->size(), QSize(720, 700)) << (editing ? "editing" : "welcoming");
+        // Below the toolbar, the content has the room its rows need.
+        EXPECT_GE(view().height(), view().layout()->minimumSize().height()) << (editing ? "editing" : "welcoming");
+        EXPECT_EQ(view().geometry().bottom(), window->rect().bottom());
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // object. Every test program has it (the test main's libraries put it before each source).
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <cstdio>
@@ -31,6 +32,12 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out)
         }
     }
     *out << '"';
+}
+
+// As "x,y w×h": a window's place reads at a glance.
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
 }
 
 QT_END_NAMESPACE

@@ -1,0 +1,168 @@
+// Where the editor windows stand: inside the screen, centred on it or where they last stood, and
+// never under the recording panel; on a laptop's screen of 1366 × 768 with the tray's panel
+// along its top too, where the main window goes down to its minimum of 720 × 700.
+#include "journey/JourneyAccessibility.h"
+#include "journey/SablewickJourney.h"
+
+#include <QRegularExpression>
+
+namespace sablewick::journey {
+namespace {
+
+class EditorWindowJourney : public SablewickJourney {
+protected:
+    // The numbers after the "=" of one of xprop's lines.
+    std::vector<int> numbers(const QStringList& arguments) const
+    {
+        const QString line = desktop().run("xprop", arguments);
+        std::vector<int> values;
+        const qsizetype equals = line.indexOf('=');
+        for (const QString& value : line.mid(equals + 1).split(',', Qt::SkipEmptyParts))
+            values.push_back(value.trimmed().toInt());
+        return equals < 0 ? std::vector<int>() : values;
+    }
+
+    // The screen less the desktop's panels, as the window manager tells it.
+    QRect workArea() const
+    {
+        const std::vector<int> area = numbers({"-root", "_NET_WORKAREA"});
+        return area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : QRect();
+    }
+
+    // A window with the frame the window manager draws around it; empty until it has framed it.
+    QRect framed(const QString& window) const
+    {
+        const std::vector<int> extents = numbers({"-id", window, "_NET_FRAME_EXTENTS"});
+        if (extents.size() != 4)
+            return {};
+        return desktop().windowGeometry(window).marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    }
+
+    // Opens the image editor from the tray icon's menu, whose items read nothing on the
+    // accessibility bus: it is the fourth that takes a key, below "New recording…", "Take
+    // screenshot…" and "Open image…".
+    void openImageEditorFromTray()
+    {
+        std::optional<QRect> icon;
+        ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+            << "no icon of the program was docked in the tray";
+        clickAt(icon->center());
+        ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+        desktop().xdotool({"key", "Down", "Down", "Down", "Down", "Return"});
+    }
+    // Records a moment and stops from the panel, which then offers the ready recording; the
+    // panel's place on the screen, or empty.
+    QRect recordUntilReady()
+    {
+        click("New recording", "push button");
+        click("Start recording", "push button");
+        const QString window = waitForWindow(titled("Recording"));
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "no recording panel appeared\n" << output();
+            return {};
+        }
+        const QRect panel = desktop().windowGeometry(window);
+        std::optional<QRect> stop;
+        const auto inPanel = [&](const QString& button) {
+            return JourneyAccessibility::find(app.processId(), button, "push button", panel);
+        };
+        if (!waitFor([&] { return (stop = inPanel("Stop recording")).has_value(); })) {
+            ADD_FAILURE() << "the panel shows no Stop\n" << output();
+            return {};
+        }
+        clickAt(stop->center());
+        if (!waitFor([&] { return inPanel("Edit").has_value(); })) {
+            ADD_FAILURE() << "the recording did not become ready\n" << output();
+            return {};
+        }
+        return panel;
+    }
+};
+
+class LaptopScreenJourney : public EditorWindowJourney {
+protected:
+    void SetUp() override
+    {
+        useScreen({1366, 768});
+        EditorWindowJourney::SetUp();
+    }
+};
+
+std::string text(QRect r)
+{
+    return ::testing::PrintToString(r);
+}
+
+TEST_F(LaptopScreenJourney, TheMainWindowOpensCentredInsideTheScreenAndGoesDownTo720By700)
+{
+    launch();
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    QRect frame;
+    ASSERT_TRUE(waitFor([&] { return !(frame = framed(main)).isEmpty(); })) << "the window manager did not frame it";
+    const QRect area = workArea();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " is not inside the work area " << text(area);
+    // Centred, give or take what the window manager's frame adds.
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 8) << text(frame) << " in " << text(area);
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 8) << text(frame) << " in " << text(area);
+
+    // As small as the window manager lets the user make it.
+    desktop().xdotool({"windowsize", "--sync", main, "600", "600"});
+    QRect small;
+    EXPECT_TRUE(waitFor([&] { return (small = desktop().windowGeometry(main)).size() == QSize(720, 700); }))
+        << "the smallest main window is " << text(small);
+    EXPECT_LE(framed(main).height(), area.height()) << "the smallest main window does not fit the work area";
+}
+
+// The main window, put away for the recording, comes back below the panel that stays. Its minimum
+// is taller than the room there: its toolbar is worth more than its bottom edge.
+TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanel)
+{
+    launch();
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    const QRect panel = recordUntilReady();
+    ASSERT_FALSE(panel.isEmpty());
+    QRect frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = framed(main);
+        return desktop().run("xwininfo", {"-id", main}).contains("IsViewable") && frame.top() > panel.bottom();
+    })) << "the main window " << text(frame) << " is under the panel " << text(panel);
+}
+
+// The image editor, opened while the panel shows, opens below it; moved, closed and opened again,
+// it stands where it last stood.
+TEST_F(EditorWindowJourney, TheImageEditorOpensBelowThePanelAndWhereItLastStood)
+{
+    launch();
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
+    const QRect panel = recordUntilReady();
+    ASSERT_FALSE(panel.isEmpty());
+
+    openImageEditorFromTray();
+    const QString image = waitForWindow(titled("Image Studio"));
+    ASSERT_FALSE(image.isEmpty()) << "the image editor did not open\n" << output();
+    QRect frame;
+    EXPECT_TRUE(waitFor([&] { return !(frame = framed(image)).isEmpty() && frame.top() > panel.bottom(); }))
+        << "the image editor " << text(frame) << " is under the panel " << text(panel);
+    EXPECT_TRUE(workArea().contains(frame)) << text(frame) << " is not inside the work area " << text(workArea());
+
+    const QRect opened = desktop().windowGeometry(image);
+    desktop().xdotool({"windowmove", "--sync", image, "20", QString::number(opened.y() + 40)});
+    QRect moved;
+    ASSERT_TRUE(waitFor([&] { return (moved = desktop().windowGeometry(image)).topLeft() != opened.topLeft(); }))
+        << "the window manager did not move the image editor";
+    activate(image);
+    desktop().xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(waitFor([&] { return windows(titled("Image Studio")).isEmpty(); })) << "the image editor did not close";
+    openImageEditorFromTray();
+    const QString again = waitForWindow(titled("Image Studio"));
+    ASSERT_FALSE(again.isEmpty()) << "the image editor did not open again\n" << output();
+    QRect reopened;
+    EXPECT_TRUE(waitFor([&] { return (reopened = desktop().windowGeometry(again)) == moved; }))
+        << "it stood at " << text(moved) << " and opened at " << text(reopened);
+}
+
+}  // namespace
+}  // namespace sablewick::journey
