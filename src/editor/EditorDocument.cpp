@@ -462,7 +462,10 @@ void EditorDocument::finishOpeningMovie(const QUrl& movie, std::optional<std::ve
     }
     if (!load.readable)
         return fail(load.error);
-    const double d = load.metadata.duration;
+    // A movie whose data stops early is as long as its pictures: the playhead, the trim and the
+    // export stop where they end, rather than at a last picture frozen over the rest.
+    const double d = load.metadata.picturesEnd ? std::min(load.metadata.duration, *load.metadata.picturesEnd)
+                                               : load.metadata.duration;
     if (!(std::isfinite(d) && d > 0) || load.metadata.videoTracks <= 0)
         return fail(description(EditorError::invalidMovie));
 
@@ -508,8 +511,11 @@ void EditorDocument::finishOpeningMovie(const QUrl& movie, std::optional<std::ve
     m_playback.configureMusicPreview();
     m_history.reset(false);
     loadThumbnails();
-    // Cleared before the backup, so that a failed backup stays on the banner.
-    m_notice.set(std::nullopt);
+    // Cleared before the backup, so that a failed backup stays on the banner; a movie whose
+    // pictures end early says so as it opens.
+    m_movieShortfall = load.metadata.picturesEnd ? std::optional<QString>(load.metadata.picturesEndReason)
+                                                 : std::nullopt;
+    m_notice.set(m_movieShortfall);
     backUp();
     if (done)
         done(true);
@@ -614,7 +620,8 @@ void EditorDocument::restoreProject(const QUrl& file, const FocusProject& projec
     seekIntoTrim();
     resetComposition();
     if (generation == m_openGeneration)
-        m_notice.set(QStringLiteral("Opened ") + file.fileName());
+        m_notice.set(QStringLiteral("Opened ") + file.fileName()
+                     + (m_movieShortfall ? QLatin1Char(' ') + *m_movieShortfall : QString()));
 }
 
 // --- saving

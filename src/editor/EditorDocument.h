@@ -232,6 +232,8 @@ private:
     OrderedWrites m_saves{false};
     std::shared_ptr<std::atomic<bool>> m_thumbnailCancel;
     QUuid m_openGeneration = QUuid::createUuid();
+    // What the open movie's file lacks (its pictures end early), said again when a project opens it.
+    std::optional<QString> m_movieShortfall;
     // Last, so that it is waited for before anything above goes.
     WorkerGroup m_workers;
 };

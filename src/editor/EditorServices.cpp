@@ -2,6 +2,7 @@
 
 #include "media/DisplayRotation.h"
 #include "media/MediaProbe.h"
+#include "media/PicturesReach.h"
 #include "media/PlaybackError.h"
 #include "media/VideoFrameSource.h"
 #include "platform/system/PreferencesStore.h"
@@ -53,6 +54,10 @@ public:
             if (info.hasVideo()) {
                 const VideoTrackInfo& track = info.video();
                 metadata->displaySize = DisplayRotation::upright(QSize(track.width, track.height), track.rotation);
+                if (const std::optional<PicturesEnd> end = picturesEndInData(path.toStdString())) {
+                    metadata->picturesEnd = end->at;
+                    metadata->picturesEndReason = describePlaybackError(MediaError(path.toStdString(), *end));
+                }
             }
             return true;
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace sablewick {
 
@@ -15,6 +16,10 @@ struct MovieMetadata {
     int videoTracks = 0;
     int audioTracks = 0;
     QSizeF displaySize;       // the first video track's size after its rotation
+    // Where the pictures end when the file's data stops short of the length it states (seconds),
+    // with the sentence that tells the user so; none for a whole movie.
+    std::optional<double> picturesEnd;
+    QString picturesEndReason;
 };
 
 // Reads frames for the thumbnail strip; one reader serves one strip. Used on one worker thread.

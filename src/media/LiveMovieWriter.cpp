@@ -1,5 +1,6 @@
 #include "media/LiveMovieWriter.h"
 
+#include "media/FragmentCutBack.h"
 #include "media/MovieOutput.h"
 #include "media/MovieWriter.h"
 
@@ -71,6 +72,32 @@ struct LiveMovieWriter::State {
         output->encodeAudio(interleaved, count, audioEncoded);
         audioEncoded += count;
     }
+
+    // Runs one step of the writing. On a full disk the fragment being written reached the disk
+    // only in part, and its index lists samples that are not there: the file is closed and cut
+    // back to the samples that are, so that it plays to the last of them.
+    template <typename Step>
+    void write(Step step)
+    {
+        try {
+            step();
+        } catch (const MediaError& error) {
+            if (error.kind() == MediaErrorKind::diskFull)
+                keepWholeSamples();
+            throw;
+        }
+    }
+
+    void keepWholeSamples()
+    {
+        output->markFailed();
+        output->close();
+        try {
+            cutBackToWholeSamples(path());
+        } catch (const MediaError&) {
+            // The file stays as it reached the disk; whoever reads it next finds out how far.
+        }
+    }
 };
 
 LiveMovieWriter::LiveMovieWriter(const std::string& path, LiveMovieWriterSettings settings)
@@ -123,7 +150,7 @@ void LiveMovieWriter::writeFrame(const Yuv420View& frame, double seconds)
     } else {
         out->pict_type = AV_PICTURE_TYPE_NONE;
     }
-    s.output->encodeVideo(out);
+    s.write([&] { s.output->encodeVideo(out); });
 }
 
 void LiveMovieWriter::writeAudio(const float* samples, std::int64_t frames)
@@ -146,10 +173,12 @@ void LiveMovieWriter::writeAudio(const float* samples, std::int64_t frames)
     const int frameSize = s.output->audioFrameSize();
     s.pendingAudio.insert(s.pendingAudio.end(), samples, samples + frames * channels);
     std::size_t used = 0;
-    while (s.pendingAudio.size() - used >= static_cast<std::size_t>(frameSize * channels)) {
-        s.encodeAudio(s.pendingAudio.data() + used, frameSize);
-        used += static_cast<std::size_t>(frameSize * channels);
-    }
+    s.write([&] {
+        while (s.pendingAudio.size() - used >= static_cast<std::size_t>(frameSize * channels)) {
+            s.encodeAudio(s.pendingAudio.data() + used, frameSize);
+            used += static_cast<std::size_t>(frameSize * channels);
+        }
+    });
     s.pendingAudio.erase(s.pendingAudio.begin(), s.pendingAudio.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
@@ -160,11 +189,13 @@ void LiveMovieWriter::finish()
         return;
     s.checkOpen();
     try {
-        if (!s.pendingAudio.empty())
-            s.encodeAudio(s.pendingAudio.data(),
-                          static_cast<int>(s.pendingAudio.size() / LiveMovieWriterSettings::audioChannels));
-        s.pendingAudio.clear();
-        s.output->finish();
+        s.write([&] {
+            if (!s.pendingAudio.empty())
+                s.encodeAudio(s.pendingAudio.data(),
+                              static_cast<int>(s.pendingAudio.size() / LiveMovieWriterSettings::audioChannels));
+            s.pendingAudio.clear();
+            s.output->finish();
+        });
     } catch (...) {
         s.output->markFailed();
         s.output->close();

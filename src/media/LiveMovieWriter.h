@@ -31,6 +31,8 @@ struct LiveMovieWriterSettings {
 // QuickTime movie, each fragment starting at a keyframe and handed to the system as soon as it
 // is complete, so a process that dies leaves a movie that plays up to about the last keyframe.
 // Nothing written is ever removed: a writer that fails or is destroyed unfinished keeps its file.
+// One that runs out of room cuts the fragment it was writing back to the samples that reached the
+// disk whole, so the file plays to the last of them.
 //
 // Threading: one thread at a time (the capture's encoding thread).
 class LiveMovieWriter {

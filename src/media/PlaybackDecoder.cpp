@@ -2,6 +2,7 @@
 
 #include "media/AudioDecoder.h"
 #include "media/MediaError.h"
+#include "media/PicturesReach.h"
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
@@ -32,6 +33,11 @@ PlaybackDecoder::PlaybackDecoder(std::unique_ptr<VideoFrameSource> video, const 
                                  std::shared_ptr<PlaybackMovieSound> sound)
     : m_video(std::move(video))
 {
+    try {
+        m_cutShort = picturesEndInData(path).has_value();
+    } catch (const MediaError&) {
+        // Read as far as it goes; where the pictures stop is found by decoding.
+    }
     if (sound && m_video->info().hasAudio()) {
         try {
             m_audio = std::make_unique<AudioDecoder>(path, AudioFormat{PlaybackMovieSound::sampleRate, PlaybackMovieSound::channels});
@@ -146,6 +152,11 @@ void PlaybackDecoder::run()
         try {
             if (std::optional<VideoFrame> decoded = decode())
                 frame = PlaybackFrame{std::move(decoded->image), decoded->time.seconds(), serial};
+        } catch (const MediaError& e) {
+            // The pictures of a file known to stop early end where they do; the player was told
+            // so when it opened, and playing up to there is no failure.
+            if (!(m_cutShort && e.kind() == MediaErrorKind::picturesEndEarly))
+                error = describePlaybackError(e);
         } catch (const std::exception& e) {
             error = describePlaybackError(e);
         }

@@ -80,6 +80,7 @@ private:
     bool decodeSoundAhead(std::int64_t frames);
 
     std::unique_ptr<VideoFrameSource> m_video;
+    bool m_cutShort = false;  // the file's data stops before its index's last picture
     std::unique_ptr<AudioDecoder> m_audio;
     std::shared_ptr<PlaybackMovieSound> m_sound;
     std::function<void(std::uint64_t)> m_seekFinished;

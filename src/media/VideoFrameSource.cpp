@@ -2,6 +2,7 @@
 
 #include "media/DisplayRotation.h"
 #include "media/FfmpegSupport.h"
+#include "media/PicturesReach.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -19,13 +20,6 @@ namespace {
 // A request this far beyond the decoded position seeks instead of decoding every frame between.
 const MediaTime kSeekAheadDistance(2, 1);
 const MediaTime kSettleMargin(1, 4);
-// How far the last picture decoded may lie before the last one the file's index lists before the
-// file counts as cut short. The index counts in decoding times, a few frames off the times the
-// pictures are shown at, while a file cut short or damaged loses seconds. A second, at least, also
-// keeps apart the two whole-second times a message gives; a movie of a few frames a second is
-// allowed two of its frames.
-constexpr double kPicturesShortfallSeconds = 1.0;
-constexpr double kPicturesShortfallFrames = 2.0;
 // A seek decodes every reference picture from the keyframe before it (a screen recorder's
 // keyframes can be 250 frames apart), and the decoder's frame threads are what let that run side by
 // side. More than six, on an eight-processor machine, crowd out the colour conversion and the
@@ -177,8 +171,8 @@ struct VideoFrameSource::State {
             return;
         const double lastListed = ffmpeg::streamTime(lastEntry->timestamp, stream->time_base).seconds();
         const double lastShown = currentTime.seconds();
-        const double allowed = std::max(kPicturesShortfallSeconds, kPicturesShortfallFrames * frameInterval);
-        if (lastListed - lastShown <= allowed || (t && *t - lastShown <= allowed))
+        if (!picturesFallShort(lastShown, lastListed, frameInterval)
+            || (t && !picturesFallShort(lastShown, *t, frameInterval)))
             return;
         const double picturesEnd = lastShown + frameInterval;
         throw MediaError(path, PicturesEnd{picturesEnd, std::max(statedEnd.value_or(0.0), lastListed + frameInterval)});

@@ -1,13 +1,23 @@
 #include "recording/ProvisionalSidecar.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
 namespace sablewick {
 
+namespace {
+
+// The finished sidecar is the last copy and the few events after it: twice the copy, and a
+// little for a copy still small, leaves it room to spare.
+constexpr std::int64_t kRoomFloor = 256 * 1024;
+
+}  // namespace
+
 ProvisionalSidecar::ProvisionalSidecar(QString path)
     : m_path(std::move(path))
+    , m_room(QFileInfo(m_path).absolutePath())
 {
     m_thread.start("sidecar copy", [this] { run(); });
 }
@@ -27,6 +37,12 @@ void ProvisionalSidecar::stop()
     m_thread.stop();
 }
 
+void ProvisionalSidecar::releaseRoom()
+{
+    stop();
+    m_room.release();
+}
+
 void ProvisionalSidecar::discard()
 {
     m_shared.lock()->pending.reset();
@@ -36,6 +52,7 @@ void ProvisionalSidecar::discard()
 
 void ProvisionalSidecar::run()
 {
+    m_room.grow(kRoomFloor);
     while (true) {
         // Read before the record: a record handed over before the stop is still written.
         const bool stopping = m_thread.stopRequested();
@@ -48,6 +65,7 @@ void ProvisionalSidecar::run()
         }
         try {
             ProjectFile::writeSidecar(m_path, *next);
+            m_room.grow(2 * QFileInfo(m_path).size() + kRoomFloor);
         } catch (...) {
             // The copy is only insurance: the next record tries again, and the finished sidecar
             // reports its own failure.

@@ -393,6 +393,9 @@ void Recorder::handleFailed(std::uint64_t generation, const CaptureError& error)
 
 std::optional<QString> Recorder::writeCapturedSidecar(const QString& movie)
 {
+    // On a full disk, the room held while recording is what the sidecar is written into.
+    if (m_provisional)
+        m_provisional->releaseRoom();
     try {
         ProjectFile::writeSidecar(FocusSidecar::pathFor(movie), capturedSidecar());
     } catch (const std::exception& error) {

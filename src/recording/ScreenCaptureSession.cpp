@@ -1,10 +1,31 @@
 #include "recording/ScreenCaptureSession.h"
 
+#include "media/MediaError.h"
+#include "media/MediaProbe.h"
+
 #include <QFileInfo>
 
 namespace sablewick {
 
 namespace {
+
+// What a recording that filled the disk left: the writer cut its movie back to the pictures that
+// reached the disk whole, and the user hears how long it runs.
+QString diskFullNotice(const std::string& path)
+{
+    const QString movieName = QFileInfo(QString::fromStdString(path)).fileName();
+    double kept = 0;
+    try {
+        const MediaInfo info = probeMedia(path);
+        if (info.hasVideo())
+            kept = info.video().start + info.video().duration;
+    } catch (const MediaError&) {
+    }
+    if (!(kept > 0))
+        return QStringLiteral("The disk is full. Nothing of the recording could be kept in \"%1\".").arg(movieName);
+    return QStringLiteral("The disk is full. The first %1 seconds of the recording are kept in \"%2\".")
+        .arg(QString::number(kept, 'f', 1), movieName);
+}
 
 class ScreenCaptureSession : public CaptureSession {
 public:
@@ -41,16 +62,13 @@ ScreenRecordingSettings screenRecordingSettings(const CaptureRequest& request)
 std::shared_ptr<CaptureSession> startScreenCapture(const ScreenRecordingSettings& settings, const CaptureEvents& events,
                                                    std::shared_ptr<void> resources)
 {
-    const QString movieName = QFileInfo(QString::fromStdString(settings.path)).fileName();
     ScreenRecording::Events reports;
     reports.finished = events.finished;
-    reports.failed = [events, movieName](ScreenRecording::Failure failure, const std::string& reason) {
+    reports.failed = [events, path = settings.path](ScreenRecording::Failure failure, const std::string& reason) {
         if (!events.failed)
             return;
         if (failure == ScreenRecording::Failure::diskFull)
-            events.failed(CaptureError(
-                QStringLiteral("The disk is full. What was recorded until then is kept in \"%1\".").arg(movieName),
-                CaptureError::Kind::diskFull));
+            events.failed(CaptureError(diskFullNotice(path), CaptureError::Kind::diskFull));
         else
             events.failed(CaptureError(QString::fromStdString(reason)));
     };

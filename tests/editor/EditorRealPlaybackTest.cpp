@@ -121,22 +121,31 @@ TEST_F(EditorRealPlaybackTest, PlayMovesTheTimeAndThePictureWithTheMusic)
     }
 }
 
-// A movie cut short plays up to its last picture, and the banner then says where its pictures
-// end instead of the picture freezing while the playhead runs on.
-TEST_F(EditorRealPlaybackTest, AMovieCutShortSaysWhereItsPicturesEnd)
+// A movie cut short says where its pictures end as it opens, and is as long as they are: the
+// playhead is put no further and playing stops there, so no picture stands frozen while the time
+// runs on and playing meets no failure.
+TEST_F(EditorRealPlaybackTest, AMovieCutShortSaysWhereItsPicturesEndAndStopsThere)
 {
     const QString cut = bench.dir.filePath("cut.mp4");
     writeCutShortMovie(cut.toStdString(), 3.0, 1.0);
     ASSERT_TRUE(bench.open(cut));
     EditorModel& model = bench.model();
+    EXPECT_EQ(model.notice(),
+              QStringLiteral("The movie's pictures end at 00:01, before its stated length of 00:03. "
+                             "The file may be damaged or incomplete."));
+    EXPECT_NEAR(model.document().duration(), 1.0, 1e-3);
+    EXPECT_NEAR(model.document().settings().trimEnd, 1.0, 1e-3);
+    model.playback().seek(2.5);
+    EXPECT_NEAR(model.playback().currentTime(), 1.0, 1e-3);
+
     model.setNotice(std::nullopt);
+    model.playback().seek(0.5);
     model.playback().togglePlayback();
     ASSERT_TRUE(model.playback().isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return model.notice().has_value(); }, 60000));
-    EXPECT_EQ(*model.notice(),
-              QStringLiteral("Could not play video: The movie's pictures end at 00:01, before its "
-                             "stated length of 00:03. The file may be damaged or incomplete."));
+    ASSERT_TRUE(waitUntil([&] { return !model.playback().isPlaying(); }, 60000));
+    EXPECT_NEAR(model.playback().currentTime(), 1.0, 0.15);
     EXPECT_NEAR(player->currentFrameTime(), 29 / 30.0, 1e-3);
+    EXPECT_FALSE(model.notice().has_value()) << model.notice()->toStdString();
 }
 
 TEST_F(EditorRealPlaybackTest, AMusicAuditionPlaysARealFile)

@@ -94,5 +94,59 @@ TEST_F(ExportJourney, AGifTypedWithAnMp4NameIsWrittenAsAGif)
     EXPECT_EQ(described["streams"].toArray().first().toObject()["codec_name"].toString().toStdString(), "gif");
 }
 
+// A movie whose data stops early (a copy cut short) says where its pictures end as it opens; the
+// playhead stops there when it plays, and the export holds those pictures.
+TEST_F(ExportJourney, AMovieCutShortSaysWhereItsPicturesEndAndExportsThem)
+{
+    const QString whole = makeMovie("whole.mp4", 6);
+    const QString cut = work() + "/cut.mp4";
+    QProcess remux;
+    remux.start("ffmpeg", {"-v", "error", "-y", "-i", whole, "-c", "copy", "-movflags", "+faststart", cut});
+    ASSERT_TRUE(remux.waitForFinished(60000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    // Cut where the picture of 3 s starts: the index still lists 6 s.
+    QProcess packets;
+    packets.start(
+        "ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,pos", "-of", "csv=p=0", cut});
+    ASSERT_TRUE(packets.waitForFinished(30000));
+    qint64 cutAt = -1;
+    for (const QByteArray& line : packets.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 2 && fields[0].toDouble() >= 3.0 - 1e-6) {
+            cutAt = fields[1].toLongLong();
+            break;
+        }
+    }
+    ASSERT_GT(cutAt, 0);
+    ASSERT_TRUE(QFile::resize(cut, cutAt));
+
+    launch({cut});
+    main = waitForWindow(titled("cut"));
+    ASSERT_FALSE(main.isEmpty()) << output();
+    ASSERT_TRUE(waitForControl("Video preview"));
+    const QString told = QStringLiteral("The movie's pictures end at 00:0[23], before its stated length of 00:06\\. "
+                                        "The file may be damaged or incomplete\\.");
+    ASSERT_TRUE(waitForControl(told, "label")) << "the open said nothing of the missing pictures\n"
+                                               << JourneyAccessibility::describe(app.processId()).toStdString();
+
+    // Played from the start, it stops by itself where the pictures end, and meets no failure.
+    click("Play", "push button");
+    ASSERT_TRUE(waitForControl("Pause", "push button", 10000));
+    ASSERT_TRUE(waitForControl("Play", "push button", 30000)) << "playing did not stop";
+    EXPECT_TRUE(JourneyAccessibility::find(app.processId(), "00:0[23]\\.[0-9]{2}", "label").has_value())
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_FALSE(JourneyAccessibility::find(app.processId(), "Could not play video.*", "label").has_value());
+
+    key(main, "ctrl+e");
+    ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
+    ASSERT_NO_FATAL_FAILURE(chooseSmallestResolution());
+    const QString path = work() + "/cut-export.mp4";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", path));
+    ASSERT_TRUE(waitForControl("Exported cut-export\\.mp4", "label", 120000))
+        << JourneyAccessibility::describe(app.processId()).toStdString() << output();
+    const double length = probe(path)["format"].toObject()["duration"].toString().toDouble();
+    EXPECT_NEAR(length, 3.0, 0.2);
+}
+
 }  // namespace
 }  // namespace sablewick::journey

@@ -109,21 +109,38 @@ void JourneyAccessibility::connect()
     (void)connected;
 }
 
-std::optional<QRect> JourneyAccessibility::find(qint64 pid, const QString& name, const QString& role,
-                                                const QRect& within)
+namespace {
+
+// The first showing control of the process whose name and role match, inside `within` when given.
+std::optional<Node> findNode(qint64 pid, const QString& name, const QString& role, const QRect& within)
 {
-    connect();
+    JourneyAccessibility::connect();
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(name));
-    std::optional<QRect> found;
+    std::optional<Node> found;
     walkProcess(pid, [&](const Node& node) {
         if ((role.isEmpty() || node.role == role) && pattern.match(node.name).hasMatch() && !node.rect.isEmpty()
             && (within.isEmpty() || within.contains(node.rect))) {
-            found = node.rect;
+            found = node;
             return true;
         }
         return false;
     });
     return found;
+}
+
+}  // namespace
+
+std::optional<QRect> JourneyAccessibility::find(qint64 pid, const QString& name, const QString& role,
+                                                const QRect& within)
+{
+    const std::optional<Node> node = findNode(pid, name, role, within);
+    return node ? std::optional<QRect>(node->rect) : std::nullopt;
+}
+
+std::optional<QString> JourneyAccessibility::nameOf(qint64 pid, const QString& name, const QString& role)
+{
+    const std::optional<Node> node = findNode(pid, name, role, {});
+    return node ? std::optional<QString>(node->name) : std::nullopt;
 }
 
 QString JourneyAccessibility::describe(qint64 pid)

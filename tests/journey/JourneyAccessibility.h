@@ -22,6 +22,9 @@ public:
     // rectangle (a minimised window's controls still read as showing).
     static std::optional<QRect> find(qint64 pid, const QString& name, const QString& role = {},
                                      const QRect& within = {});
+    // The whole accessible name of the first showing control that find() would find: for a
+    // journey that reads what a label says.
+    static std::optional<QString> nameOf(qint64 pid, const QString& name, const QString& role = {});
     // Every showing control of the process as "role 'name' x,y wxh" lines, for a failure's message.
     static QString describe(qint64 pid);
 };

@@ -2,12 +2,17 @@
 // in another program, stopped by the record key; then the movie, its sidecar and the panel that
 // offers the edit.
 #include "journey/SablewickJourney.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sablewick::journey {
 namespace {
@@ -211,6 +216,86 @@ TEST_F(RecordingJourney, AnXServerThatDiesEndsTheProgramAndKeepsTheRecording)
     launch();
     EXPECT_FALSE(waitForMainWindow().isEmpty()) << output();
     EXPECT_FALSE(QString::fromStdString(output()).contains("does not respond")) << output();
+}
+
+// The recordings' folder on a disk of its own with little room, for the journey's life.
+class FullDiskJourney : public RecordingJourney {
+protected:
+    void SetUp() override
+    {
+        RecordingJourney::SetUp();
+        ASSERT_TRUE(QDir().mkpath(recordings()));
+        disk = std::make_unique<test::SmallDisk>(8 * 1024 * 1024, recordings());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+
+    // Takes whatever room the disk has left, as another program writing there would.
+    void fillDisk() const
+    {
+        const int fd = ::open(QFile::encodeName(disk->filePath("filler")).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(64 * 1024, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+    std::unique_ptr<test::SmallDisk> disk;  // unmounted after the program has ended
+};
+
+// A disk that fills while recording ends the recording with a whole movie that plays to its last
+// picture, the sidecar beside it, and a notice saying how much of it was kept.
+TEST_F(FullDiskJourney, TheRecordingKeepsAWholeMovieWithItsSidecarAndSaysHowMuch)
+{
+    ASSERT_NO_FATAL_FAILURE(startBoth());
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+    activate(other);
+    QString movie;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList movies = QDir(recordings()).entryList({"Recording-*.mov"}, QDir::Files);
+        movie = movies.size() == 1 ? QDir(recordings()).filePath(movies.first()) : QString();
+        return !movie.isEmpty() && QFileInfo(movie).size() > 64 * 1024
+            && !QDir(recordings()).entryList({"*.sablewick.partial.json"}, QDir::Files).isEmpty();
+    })) << "the recording wrote no fragment\n"
+        << output();
+    // The next fragment, due within a second, finds no room.
+    ASSERT_NO_FATAL_FAILURE(fillDisk());
+
+    const QRegularExpression told(
+        QStringLiteral("Recording failed: The disk is full\\. The first ([0-9.]+) seconds of the recording are kept "
+                       "in \"%1\"\\.")
+            .arg(QRegularExpression::escape(QFileInfo(movie).fileName())));
+    std::optional<QString> notice;
+    ASSERT_TRUE(waitFor(
+        [&] { return (notice = JourneyAccessibility::nameOf(app.processId(), told.pattern(), "label")).has_value(); },
+        60000))
+        << "no notice of the full disk\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString() << output();
+    const double kept = told.match(*notice).captured(1).toDouble();
+
+    // Whole: every packet decodes, and the pictures reach what the notice says.
+    QProcess decode;
+    decode.start("ffprobe", {"-v", "error", "-show_entries", "frame=best_effort_timestamp_time", "-of", "csv=p=0", movie});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    EXPECT_EQ(decode.exitCode(), 0);
+    EXPECT_EQ(decode.readAllStandardError().trimmed().toStdString(), "") << "the kept movie does not decode cleanly";
+    const double lastFrame = lastFrameTime(movie);
+    EXPECT_GT(lastFrame, 0.5) << "the pictures that reached the disk were not kept";
+    EXPECT_NEAR(kept, lastFrame, 0.1) << "the notice says " << kept << " s; the last picture is at " << lastFrame;
+
+    const QString sidecar = movie.chopped(4) + ".sablewick.json";
+    QFile file(sidecar);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "no sidecar beside the movie: " << QDir(recordings()).entryList().join(", ").toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).isObject());
+    EXPECT_TRUE(QDir(recordings()).entryList({"*.partial.json"}, QDir::Files).isEmpty())
+        << "the copy kept while recording stayed in place of the sidecar";
 }
 
 TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)

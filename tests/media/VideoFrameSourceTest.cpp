@@ -3,6 +3,7 @@
 
 #include "media/MediaError.h"
 #include "media/MediaProbe.h"
+#include "media/PicturesReach.h"
 #include "media/VideoFrameSource.h"
 
 extern "C" {
@@ -544,6 +545,23 @@ TEST_F(VideoFrameSourceTest, PicturesEndingWellBeforeTheStatedLengthAreNamed)
         }));
         EXPECT_EQ(frames, 11);
     }
+}
+
+// The index alone tells where a cut file's pictures end, as decoding to the end finds it, without
+// decoding; a whole movie, and one whose last picture is held long, are not cut.
+TEST_F(VideoFrameSourceTest, TheIndexTellsWhereACutFilesPicturesEnd)
+{
+    const std::string cut = directory->filePath("cut-index.mp4").toStdString();
+    test::writeCutShortMovie(cut, 3.0, 1.0);
+    const std::optional<PicturesEnd> end = picturesEndInData(cut);
+    ASSERT_TRUE(end);
+    EXPECT_NEAR(end->at, 1.0, 1e-3);
+    EXPECT_NEAR(end->stated, 3.0, 1e-3);
+
+    const std::string held = directory->filePath("held-index.mp4").toStdString();
+    test::copyWithLastFrameHeld(thirty, held, 2.0);
+    for (const std::string& whole : {thirty, held})
+        EXPECT_FALSE(picturesEndInData(whole)) << whole;
 }
 
 }  // namespace

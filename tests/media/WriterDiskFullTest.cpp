@@ -1,6 +1,8 @@
 #include "media/LiveMovieWriter.h"
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
+#include "media/PicturesReach.h"
+#include "media/VideoFrameSource.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
@@ -93,6 +95,16 @@ TEST_P(WriterDiskFullTest, AFullDiskIsReportedAsSuch)
         }
     }
     EXPECT_EQ(QFileInfo::exists(QString::fromStdString(path)), c.keepsFile);
+    if (!c.keepsFile)
+        return;
+    // What is kept plays: the fragment being written when the room ran out is cut back to the
+    // pictures that reached the disk whole, even when it was the first.
+    EXPECT_FALSE(picturesEndInData(path)) << "the index lists pictures that are not there";
+    VideoFrameSource source(path);
+    int frames = 0;
+    while (source.nextFrame())
+        ++frames;
+    EXPECT_GT(frames, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

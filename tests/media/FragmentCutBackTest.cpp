@@ -1,0 +1,177 @@
+// A recording whose writing stopped part-way (a full disk) made whole: cut at every kind of place a
+// write can stop, the movie plays to the last sample that reached the disk entirely.
+#include "media/FragmentCutBack.h"
+#include "media/LiveMovieWriter.h"
+#include "media/MediaError.h"
+#include "media/MovieWriter.h"
+#include "media/PicturesReach.h"
+#include "media/VideoFrameSource.h"
+
+#include "MediaTestSupport.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace sablewick {
+namespace {
+
+constexpr int kNoiseWidth = 320;
+constexpr int kNoiseHeight = 240;
+constexpr int kNoiseRate = 30;
+
+// The top-level boxes of a file: their type and where they start and end.
+struct TopBox {
+    std::string type;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+std::vector<TopBox> topBoxes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<TopBox> boxes;
+    for (std::int64_t at = 0; at + 8 <= file.size();) {
+        file.seek(at);
+        const QByteArray header = file.read(8);
+        const auto* b = reinterpret_cast<const unsigned char*>(header.constData());
+        const std::int64_t size = std::int64_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+        if (size < 8)
+            break;
+        boxes.push_back({header.mid(4, 4).toStdString(), at, at + size});
+        at += size;
+    }
+    return boxes;
+}
+
+// The video packets whose data lies whole before `cut`, read from the uncut file.
+int wholeVideoPacketsBefore(const QString& path, std::int64_t cut)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) != 0)
+        return -1;
+    avformat_find_stream_info(input, nullptr);
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    int whole = 0;
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video && packet->pos >= 0 && packet->pos + packet->size <= cut)
+            ++whole;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return whole;
+}
+
+// What the ffmpeg tool says while decoding every stream of a file: empty for a whole movie.
+QString decodingComplaints(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(60000))
+        return QStringLiteral("ffmpeg did not finish");
+    return QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed() + (ffmpeg.exitCode() == 0 ? "" : " (failed)");
+}
+
+class FragmentCutBackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        recording = folder->filePath("Recording.mov");
+        // Three fragments of noise with sound: large samples, so a cut lands inside one.
+        LiveMovieWriterSettings settings;
+        settings.width = kNoiseWidth;
+        settings.height = kNoiseHeight;
+        settings.framesPerSecond = kNoiseRate;
+        settings.audio = true;
+        LiveMovieWriter writer(recording.toStdString(), settings);
+        std::minstd_rand random(3);
+        std::vector<std::uint8_t> y(kNoiseWidth * kNoiseHeight), chroma(kNoiseWidth * kNoiseHeight / 4, 128);
+        const std::vector<float> sound(1600 * 2, 0.25f);
+        for (int i = 0; i < 3 * kNoiseRate; ++i) {
+            for (std::uint8_t& sample : y)
+                sample = std::uint8_t(random());
+            writer.writeFrame({y.data(), chroma.data(), chroma.data(), kNoiseWidth, kNoiseWidth / 2, kNoiseWidth / 2},
+                              double(i) / kNoiseRate);
+            writer.writeAudio(sound.data(), 1600);
+        }
+        writer.finish();
+    }
+    static void TearDownTestSuite() { delete folder; }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline QString recording;
+};
+
+TEST_F(FragmentCutBackTest, ACutMoviePlaysToItsLastWholeSample)
+{
+    const std::vector<TopBox> boxes = topBoxes(recording);
+    std::vector<TopBox> moofs, mdats;
+    for (const TopBox& box : boxes) {
+        if (box.type == "moof")
+            moofs.push_back(box);
+        else if (box.type == "mdat")
+            mdats.push_back(box);
+    }
+    ASSERT_GE(moofs.size(), 3u);
+    ASSERT_EQ(moofs.size(), mdats.size());
+    const TopBox& lastMoof = moofs[moofs.size() - 1];
+    const TopBox& lastMdat = mdats[mdats.size() - 1];
+
+    struct Case {
+        const char* where;
+        std::int64_t cut;
+    };
+    const Case cases[] = {
+        {"inside the first fragment's samples", mdats[0].start + (mdats[0].end - mdats[0].start) / 3},
+        {"inside the last fragment's samples", lastMdat.start + (lastMdat.end - lastMdat.start) * 2 / 3},
+        {"before the last fragment's first sample ends", lastMdat.start + 20},
+        {"inside the last fragment's index", lastMoof.start + (lastMoof.end - lastMoof.start) / 2},
+        {"at the end of a fragment", mdats[1].end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString cut = folder->filePath("cut.mov");
+        QFile::remove(cut);
+        ASSERT_TRUE(QFile::copy(recording, cut));
+        ASSERT_TRUE(QFile::resize(cut, c.cut));
+        cutBackToWholeSamples(cut.toStdString());
+
+        EXPECT_EQ(decodingComplaints(cut), QString());
+        EXPECT_FALSE(picturesEndInData(cut.toStdString())) << "the index still lists samples that are not there";
+        VideoFrameSource source(cut.toStdString());
+        int frames = 0;
+        while (source.nextFrame())
+            ++frames;
+        EXPECT_EQ(frames, wholeVideoPacketsBefore(recording, c.cut));
+        EXPECT_GT(frames, 0);
+    }
+}
+
+TEST_F(FragmentCutBackTest, AWholeMovieIsLeftAsItIs)
+{
+    const QString copy = folder->filePath("whole.mov");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(recording, copy));
+    cutBackToWholeSamples(copy.toStdString());
+    QFile original(recording), after(copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(original.readAll() == after.readAll());
+}
+
+}  // namespace
+}  // namespace sablewick
