@@ -55,7 +55,7 @@ TEST_F(EditorJourney, TheLoopButtonFollowsItsKey)
     ASSERT_NO_FATAL_FAILURE(openMovie());
     const std::optional<QRect> loop = waitForControl("Loop playback", "push button");
     ASSERT_TRUE(loop);
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     const auto settled = [&] {
         QImage last = desktop().grab(*loop);
         waitFor([&] {
@@ -67,7 +67,7 @@ TEST_F(EditorJourney, TheLoopButtonFollowsItsKey)
     const QImage off = settled();
 
     clickAt(loop->center());
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     ASSERT_TRUE(waitFor([&] { return differ(off, desktop().grab(*loop), 20); })) << "a click did not light the button";
     const QImage on = settled();
 
@@ -87,7 +87,7 @@ TEST_F(EditorJourney, DeleteRemovesTheSelectedZoom)
     ASSERT_TRUE(zoom) << JourneyAccessibility::describe(app.processId()).toStdString();
     // A click on the segment selects it; the pointer then leaves the strip.
     clickAt(zoom->center());
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     key(main, "Delete");
     EXPECT_TRUE(waitFor([&] { return !JourneyAccessibility::find(app.processId(), "Manual zoom at.*", "push button"); }))
         << "Delete left the selected zoom in place";
@@ -161,7 +161,7 @@ TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)
     // Away from the timeline and settled, as the user sees the zoom track before the drag. The
     // playhead crosses the track and may stand elsewhere after the drag (the preview follows the
     // zoom): its columns are left out of the comparison.
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     const std::optional<QRect> panel = waitForControl("Timeline", "panel");
     ASSERT_TRUE(panel);
     const QRect track(panel->left(), zoom->top() - 4, panel->width(), zoom->height() + 8);
@@ -180,7 +180,7 @@ TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)
     drag(zoom->center(), zoom->center() + QPoint(zoom->width() / 4, 0));
     ASSERT_TRUE(waitFor([&] { return zoomAt() > zoom->left() + zoom->width() / 8; }))
         << "the drag did not move the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     key(main, "ctrl+z");
     ASSERT_TRUE(waitFor([&] { return zoomAt() == zoom->left(); })) << "Ctrl+Z did not take the move back";
     const auto withoutPlayheads = [&](QImage image) {
