@@ -382,6 +382,21 @@ void JourneyDesktop::movePointer(QPoint to) const
     xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
 }
 
+bool JourneyDesktop::inputHeldElsewhere() const
+{
+    Connection display(m_display);
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(static_cast<Display*>(display));
+    const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer =
+        XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return !keyboard && !pointer;
+}
+
 QString JourneyDesktop::activeWindow() const
 {
     Connection display(m_display);
