@@ -50,34 +50,27 @@ TEST_F(EditorJourney, PlayMovesThePlayheadWithinASecond)
         << "the time label stayed at zero";
 }
 
+// The loop button is lit when its plate takes the accent, system blue in a fresh home; the pointer
+// over it only tints it, so lit and dark are told apart wherever the pointer stands.
 TEST_F(EditorJourney, TheLoopButtonFollowsItsKey)
 {
     ASSERT_NO_FATAL_FAILURE(openMovie());
     const std::optional<QRect> loop = waitForControl("Loop playback", "push button");
     ASSERT_TRUE(loop);
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
-    const auto settled = [&] {
-        QImage last = desktop().grab(*loop);
-        waitFor([&] {
-            const QImage now = desktop().grab(*loop);
-            return !differ(std::exchange(last, now), now, 0, 0);
-        });
-        return last;
-    };
-    const QImage off = settled();
+    constexpr QRgb kAccent = 0x007AFF;
+    const int area = loop->width() * loop->height();
+    const auto lit = [&] { return countColour(desktop().grab(*loop), kAccent) > area / 3; };
+    const auto dark = [&] { return countColour(desktop().grab(*loop), kAccent) < area / 20; };
+    ASSERT_TRUE(dark()) << "the button starts lit";
 
     clickAt(loop->center());
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
-    ASSERT_TRUE(waitFor([&] { return differ(off, desktop().grab(*loop), 20); })) << "a click did not light the button";
-    const QImage on = settled();
+    ASSERT_TRUE(waitFor(lit)) << "a click did not light the button";
 
     // Ctrl+L turns looping off: the button goes dark as a click would have made it, and back.
     key(main, "ctrl+l");
-    EXPECT_TRUE(waitFor([&] { return !differ(off, desktop().grab(*loop), 0, 8); }))
-        << "Ctrl+L left the button lit";
+    EXPECT_TRUE(waitFor(dark)) << "Ctrl+L left the button lit";
     key(main, "ctrl+l");
-    EXPECT_TRUE(waitFor([&] { return !differ(on, desktop().grab(*loop), 0, 8); }))
-        << "a second Ctrl+L did not light the button again";
+    EXPECT_TRUE(waitFor(lit)) << "a second Ctrl+L did not light the button again";
 }
 
 TEST_F(EditorJourney, DeleteRemovesTheSelectedZoom)
@@ -87,7 +80,7 @@ TEST_F(EditorJourney, DeleteRemovesTheSelectedZoom)
     ASSERT_TRUE(zoom) << JourneyAccessibility::describe(app.processId()).toStdString();
     // A click on the segment selects it; the pointer then leaves the strip.
     clickAt(zoom->center());
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     key(main, "Delete");
     EXPECT_TRUE(waitFor([&] { return !JourneyAccessibility::find(app.processId(), "Manual zoom at.*", "push button"); }))
         << "Delete left the selected zoom in place";
@@ -161,7 +154,7 @@ TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)
     // Away from the timeline and settled, as the user sees the zoom track before the drag. The
     // playhead crosses the track and may stand elsewhere after the drag (the preview follows the
     // zoom): its columns are left out of the comparison.
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     const std::optional<QRect> panel = waitForControl("Timeline", "panel");
     ASSERT_TRUE(panel);
     const QRect track(panel->left(), zoom->top() - 4, panel->width(), zoom->height() + 8);
@@ -180,7 +173,7 @@ TEST_F(EditorJourney, UndoTakesBackAZoomDraggedAlongTheTimeline)
     drag(zoom->center(), zoom->center() + QPoint(zoom->width() / 4, 0));
     ASSERT_TRUE(waitFor([&] { return zoomAt() > zoom->left() + zoom->width() / 8; }))
         << "the drag did not move the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     key(main, "ctrl+z");
     ASSERT_TRUE(waitFor([&] { return zoomAt() == zoom->left(); })) << "Ctrl+Z did not take the move back";
     const auto withoutPlayheads = [&](QImage image) {

@@ -367,6 +367,37 @@ QStringList JourneyDesktop::popups(qint64 pid) const
     return found;
 }
 
+void JourneyDesktop::movePointer(QPoint to) const
+{
+    {
+        Connection display(m_display);
+        Window root = 0, child = 0;
+        int x = -1, y = -1, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        if (display
+            && XQueryPointer(display, DefaultRootWindow(static_cast<Display*>(display)), &root, &child, &x, &y,
+                             &windowX, &windowY, &mask)
+            && QPoint(x, y) == to)
+            return;
+    }
+    xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+}
+
+bool JourneyDesktop::inputHeldElsewhere() const
+{
+    Connection display(m_display);
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(static_cast<Display*>(display));
+    const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer =
+        XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return !keyboard && !pointer;
+}
+
 QString JourneyDesktop::activeWindow() const
 {
     Connection display(m_display);

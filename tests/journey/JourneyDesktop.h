@@ -66,6 +66,13 @@ public:
     // The _NET_WM_STATE atoms' names of a window ("_NET_WM_STATE_HIDDEN", ...).
     QStringList windowStates(const QString& id) const;
 
+    // Moves the pointer and returns once it stands there. xdotool's own wait first waits for the
+    // pointer to leave where it stands, for 15 s when it stands at the place already.
+    void movePointer(QPoint to) const;
+    // Whether another client holds both the keyboard and the pointer (a probe that takes either
+    // gives it straight back).
+    bool inputHeldElsewhere() const;
+
     // What the screen shows now, or one rectangle of it (in screen pixels).
     QImage grab(const QRect& area = {}) const;
 

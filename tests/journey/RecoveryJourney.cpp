@@ -61,7 +61,7 @@ protected:
             return std::nullopt;
         }
         // The pointer leaves the strip, so that the segment is read as it rests.
-        desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+        movePointerAway();
         return zoom;
     }
 
@@ -158,7 +158,7 @@ TEST_F(RecoveryJourney, AZoomMovedOnTheTimelineIsBackMovedAfterAKill)
     const double start = recoveredZoom()["time"].toDouble();
     // Two seconds later: the zoom is 2.2 s long.
     drag(zoom->center(), zoom->center() + QPoint(qRound(zoom->width() * 2 / 2.2), 0));
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     ASSERT_TRUE(waitFor([&] { return !zoomLabel().isEmpty() && zoomLabel() != added; }))
         << "the drag did not move the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
     const QString moved = zoomLabel();
@@ -177,7 +177,7 @@ TEST_F(RecoveryJourney, AZoomResizedOnTheTimelineIsBackResizedAfterAKill)
     ASSERT_TRUE(grip && segment) << JourneyAccessibility::describe(app.processId()).toStdString();
     // A second shorter.
     drag(grip->center(), grip->center() - QPoint(qRound(segment->width() / 2.2), 0));
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
     ASSERT_TRUE(waitFor([&] { return !zoomLabel().isEmpty() && zoomLabel() != added; }))
         << "the drag did not resize the zoom:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
     const QString resized = zoomLabel();

@@ -83,7 +83,7 @@ void SablewickJourney::SetUp()
     dirs.write(QStringLiteral("XDG_VIDEOS_DIR=\"%1\"\nXDG_PICTURES_DIR=\"%2\"\n").arg(videos(), pictures()).toUtf8());
     dirs.close();
     // The pointer starts where no window of a journey lies.
-    desktop().xdotool({"mousemove", "--sync", "1900", "1060"});
+    movePointerAway();
 }
 
 void SablewickJourney::TearDown()

@@ -64,6 +64,8 @@ protected:
     void click(const QString& name, const QString& role = {});
     std::optional<QRect> waitForControl(const QString& name, const QString& role = {}, int milliseconds = 30000) const;
     void clickAt(QPoint point, int button = 1) const;
+    // Moves the pointer where no window of a journey lies.
+    void movePointerAway() const { desktop().movePointer(kAway); }
     // Clicks one of the equal segments, side by side, of a segmented control.
     void chooseSegment(const QString& name, int index, int count);
     // Presses a button that opens a save dialog and names the file there (the dialog's name field
@@ -96,6 +98,7 @@ protected:
 
     QProcess app;
     QProcess second;
+    static constexpr QPoint kAway{1900, 1060};
 
 private:
     QTemporaryDir m_root;

@@ -39,7 +39,7 @@ protected:
         if (!before.isEmpty())
             click("Discard edits", "push button");
         if (pick) {
-            EXPECT_TRUE(waitFor([] { return !selectionLayer().isEmpty(); })) << "no selection layer appeared";
+            EXPECT_TRUE(waitForSelectionLayer()) << "no selection layer took the keyboard and the pointer";
             pick();
             EXPECT_TRUE(waitFor([] { return selectionLayer().isEmpty(); })) << "the selection layer stayed";
         }
@@ -50,6 +50,12 @@ protected:
                 && desktop().windowTitle(image) != beforeTitle;
         });
         return image;
+    }
+    // The layer takes the keyboard and the pointer a moment after it maps; a key pressed before
+    // goes to the window that had the keyboard.
+    static bool waitForSelectionLayer()
+    {
+        return waitFor([] { return !selectionLayer().isEmpty() && desktop().inputHeldElsewhere(); });
     }
     static QStringList selectionLayer()
     {
@@ -188,14 +194,18 @@ TEST_F(ScreenshotJourney, WindowsComeBackWhereTheyStood)
     chooseSegment("Capture", area, 3);
     click("Capture area", "push button");
     click("Discard edits", "push button");
-    ASSERT_TRUE(waitFor([] { return !selectionLayer().isEmpty(); })) << "no selection layer appeared";
+    ASSERT_TRUE(waitForSelectionLayer()) << "no selection layer took the keyboard and the pointer";
     desktop().xdotool({"key", "Escape"});
     ASSERT_TRUE(waitFor([] { return selectionLayer().isEmpty(); })) << "Escape left the selection layer up";
     // A hidden window keeps its geometry, so the place alone could match before the window is back:
-    // the window manager lists both again once they are, and no later raise of theirs can then
-    // overtake the activation below.
-    EXPECT_TRUE(waitFor([&] { return (after = places()).sameGeometry(before) && after.stacking.size() == 2; }))
-        << "before: " << before.describe() << "\nafter the area shot called off: " << after.describe();
+    // the window manager lists both again once they are. The program then activates the top one,
+    // the image window, once it shows; an activation of the main window before that would be
+    // overtaken.
+    EXPECT_TRUE(waitFor([&] {
+        return (after = places()).sameGeometry(before) && after.stacking.size() == 2
+            && desktop().activeWindow() == image;
+    })) << "before: " << before.describe() << "\nafter the area shot called off: " << after.describe()
+        << "\nactive: " << desktop().windowTitle(desktop().activeWindow()).toStdString();
 
     // A recording, with the main window above the image window.
     activate(main);
