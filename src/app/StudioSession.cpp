@@ -11,7 +11,7 @@
 #include "components/StudioDialogs.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DocumentFlow.h"
-#include "platform/input/SystemHotKeys.h"
+#include "app/SystemHotKeysChoice.h"
 #include "platform/system/PreferencesStore.h"
 #include "platform/system/StandardFolders.h"
 #include "preferences/AppPreferences.h"
@@ -43,7 +43,6 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.defaults = &standardPreferences();
     services.preferences = &AppPreferences::shared();
     services.editor = standardEditorServices(playback);
-    services.makeHotKeys = [] { return makeSystemHotKeys(); };
     services.installation = StudioInstallation::current();
     services.launch = [](const QString& program, QString* error) {
         QProcess process;
@@ -72,6 +71,7 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.screenshotCapture.windows = &windows;
     services.recordingWindows = &recordingWindows;
     const CaptureSystem system = captureSystem(QProcessEnvironment::systemEnvironment());
+    services.makeHotKeys = [system] { return makeSystemHotKeys(system == CaptureSystem::portal); };
     services.screenshotCapture.portal = system == CaptureSystem::portal;
     // A desktop session can be recorded; an offscreen run has nothing to record.
     const QString platform = QGuiApplication::platformName();
@@ -185,6 +185,8 @@ void StudioSession::activateGlobalShortcuts()
             if (self)
                 self->performGlobalAction(action);
         });
+    if (m_recorder)
+        m_globalShortcuts->setUnavailable(StudioShortcutAction::markZoom, m_recorder->markZoomUnavailableReason());
 }
 
 void StudioSession::performGlobalAction(StudioShortcutAction action)
