@@ -4,8 +4,10 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -96,7 +98,7 @@ QString keyName(quint32 keysym)
 QString shortcutsSessionPath(const QVariant& value)
 {
     // Older portals answer with a string, newer ones with an object path.
-    if (value.canConvert<QDBusObjectPath>())
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
         return value.value<QDBusObjectPath>().path();
     return value.toString();
 }
@@ -124,10 +126,12 @@ PortalHotKeys::PortalHotKeys()
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(Portal::service, Portal::path, kShortcutsInterface, QStringLiteral("Activated"), this,
-                SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus.connect(Portal::service, Portal::path, kShortcutsInterface, QStringLiteral("Deactivated"), this,
-                SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    const bool presses = bus.connect(Portal::service, Portal::path, kShortcutsInterface, QStringLiteral("Activated"),
+                                     this, SLOT(shortcutSignal(QDBusMessage)));
+    const bool releases = bus.connect(Portal::service, Portal::path, kShortcutsInterface, QStringLiteral("Deactivated"),
+                                      this, SLOT(shortcutSignal(QDBusMessage)));
+    if (!presses || !releases)
+        qCWarning(lcHotKeys) << "The shortcuts portal's presses cannot be heard:" << bus.lastError().message();
 }
 
 PortalHotKeys::~PortalHotKeys()
@@ -194,8 +198,8 @@ void PortalHotKeys::bind()
                             return;
                         m_session = shortcutsSessionPath(response.results.value(QStringLiteral("session_handle")));
                         if (response.outcome != PortalResponse::Outcome::success || m_session.isEmpty()) {
-                            refuseAll(
-                                QStringLiteral("The desktop opened no session for shortcuts: %1").arg(response.error));
+                            refuseAll(QStringLiteral("The desktop opened no session for system-wide keys."),
+                                      response.error);
                             return;
                         }
                         bindInSession(generation);
@@ -219,7 +223,8 @@ void PortalHotKeys::bindInSession(quint64 generation)
                             refuseAll(response.outcome == PortalResponse::Outcome::cancelled
                                           ? QStringLiteral("The desktop\u2019s shortcut dialog was closed without "
                                                            "giving this shortcut.")
-                                          : response.error);
+                                          : QStringLiteral("The desktop did not take the system-wide keys."),
+                                      response.error);
                             return;
                         }
                         QList<PortalShortcut> bound;
@@ -238,31 +243,26 @@ void PortalHotKeys::bindInSession(quint64 generation)
                     });
 }
 
-void PortalHotKeys::refuseAll(const QString& reason)
+void PortalHotKeys::refuseAll(const QString& reason, const QString& detail)
 {
-    qCWarning(lcHotKeys) << "Global shortcuts refused:" << reason;
+    // The portal's own words name screen capture; the user is told of keys, the log keeps both.
+    qCWarning(lcHotKeys) << "Global shortcuts refused:" << reason << detail;
     const std::map<quint32, QString> wanted = m_wanted;
     for (const auto& entry : wanted)
         deliverRefusal(entry.first, reason);
 }
 
-void PortalHotKeys::activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong, const QVariantMap&)
+void PortalHotKeys::shortcutSignal(const QDBusMessage& message)
 {
-    forward(session, shortcut, true);
-}
-
-void PortalHotKeys::deactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong, const QVariantMap&)
-{
-    forward(session, shortcut, false);
-}
-
-void PortalHotKeys::forward(const QDBusObjectPath& session, const QString& shortcut, bool down)
-{
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
     // Every session of the bus hears every application's shortcuts.
+    const QString session = arguments[0].value<QDBusObjectPath>().path();
     bool number = false;
-    const quint32 id = shortcut.toUInt(&number);
-    if (session.path() == m_session && number && m_wanted.count(id))
-        deliver(id, down);
+    const quint32 id = arguments[1].toString().toUInt(&number);
+    if (session == m_session && number && m_wanted.count(id))
+        deliver(id, message.member() == QLatin1String("Activated"));
 }
 
 }  // namespace sablewick

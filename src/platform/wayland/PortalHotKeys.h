@@ -2,7 +2,7 @@
 
 #include "platform/input/SystemHotKeys.h"
 
-#include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -34,18 +34,16 @@ public:
     // no name for.
     static QString trigger(quint32 keysym, quint32 modifiers);
 
-private slots:
-    void activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                   const QVariantMap& options);
-    void deactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                     const QVariantMap& options);
+public slots:
+    // The desktop's word that a shortcut went down (Activated) or up (Deactivated): a session,
+    // a shortcut's id, a time and options (public: D-Bus finds only such slots).
+    void shortcutSignal(const QDBusMessage& message);
 
 private:
     PortalHotKeys();
     void bind();
     void bindInSession(quint64 generation);
-    void refuseAll(const QString& reason);
-    void forward(const QDBusObjectPath& session, const QString& shortcut, bool down);
+    void refuseAll(const QString& reason, const QString& detail);
     void closeSession();
 
     std::map<quint32, QString> m_wanted;  // id -> trigger, for the next session
