@@ -237,15 +237,19 @@ TEST_F(WaylandDesktopTest, WithoutATrayTheTraySwitchIsOffWithTheReason)
     EXPECT_EQ(visibleLabelsWith(settings, "No system tray is running"), 1);
 }
 
-// Escape closes the settings window here as it does on X11.
+// Escape closes the settings window here as it does on X11, whichever tab is open.
 TEST_F(WaylandDesktopTest, EscapeClosesTheSettingsWindow)
 {
-    SablewickSettings settings(preferences, store);
-    DesktopKeyboard keyboard({"-k", "Escape"});
-    settings.show();
-    ASSERT_TRUE(DesktopKeyboard::focuses(settings));
-    keyboard.press();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !settings.isVisible(); }, 5000));
+    for (const SettingsTab tab : allSettingsTabs) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        SablewickSettings settings(preferences, store);
+        settings.setTab(tab);
+        DesktopKeyboard keyboard({"-k", "Escape"});
+        settings.show();
+        ASSERT_TRUE(DesktopKeyboard::focuses(settings));
+        keyboard.press();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings.isVisible(); }, 5000));
+    }
 }
 
 }  // namespace
