@@ -8,7 +8,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
 
     static inline const QString unavailableMessage = QStringLiteral(
         "This shortcut is unavailable. Another app or the system may be using it; choose a different combination.");
+    static inline const QString noSystemWideKeysNote = QStringLiteral(
+        "This desktop does not let programs use system-wide keys, so these three are off: start them from "
+        "Sablewick\u2019s window or tray. The editor shortcuts below still work.");
 
     // Registers at once.
     GlobalStudioShortcuts(AppPreferences& preferences, std::unique_ptr<SystemHotKeys> keys, Perform perform,
@@ -53,18 +58,24 @@ public:
     // Gives every key back for good (before a relaunch, so the new process can take them).
     void release();
 
+    // Leaves an action's key untaken, with the reason shown under its row (an action that cannot
+    // work on this desktop); none takes it again.
+    void setUnavailable(StudioShortcutAction action, std::optional<QString> reason);
+
 signals:
     void holdsKeysChanged();
 
 private:
     void registerKeys();
     void receive(quint32 id, bool down);
+    void refused(quint32 id, const QString& reason);
 
     AppPreferences& m_preferences;
     std::unique_ptr<SystemHotKeys> m_keys;
     Perform m_perform;
     std::set<StudioShortcutAction> m_registered;
     std::set<quint32> m_pressed;
+    std::map<StudioShortcutAction, QString> m_unavailable;
     bool m_released = false;
 };
 

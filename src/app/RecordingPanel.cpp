@@ -130,6 +130,10 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     auto* mark = new StudioIconButton(QStringLiteral("Mark zoom at pointer"), QStringLiteral("plus.magnifyingglass"),
                                       StudioButtonVariant::secondary, StudioControlSize::compact, m_rows);
     mark->setToolTip(m_preferences.help(QStringLiteral("Add zoom at pointer"), StudioShortcutAction::markZoom));
+    if (const std::optional<QString> unavailable = m_recorder.markZoomUnavailableReason()) {
+        mark->setEnabled(false);
+        mark->setToolTip(*unavailable);
+    }
     mark->setFocusPolicy(Qt::NoFocus);
     connect(mark, &QAbstractButton::clicked, this, [this] { m_recorder.markZoomAtPointer(); });
     auto* stop = new StudioButton(QStringLiteral("Stop recording"), QString(), StudioButtonVariant::destructive,

@@ -279,7 +279,12 @@ bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
         && m_session->hasWorkUnderWay()) {
         // Every road to quitting passes here: the window's menu, its shortcut, the tray, the
         // desktop's own quit. Work under way is only stopped when the user says so.
-        if (!m_confirmQuit(SablewickLifecycle::editorWindow)) {
+        // Over a window of ours that is open, where the desktop shows it: a question without
+        // one stands alone in the middle of the screen.
+        QWidget* over = SablewickLifecycle::editorWindow;
+        if (!over || !over->isVisible())
+            over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
+        if (!m_confirmQuit(over)) {
             event->ignore();
             return true;
         }

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace sablewick {
@@ -40,6 +41,9 @@ SablewickSettings::SablewickSettings(AppPreferences& preferences, PreferencesSto
             return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
         };
     }
+
+    m_trayHost = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    m_trayHostPresent = m_trayHost();
 
     // Closed from the keyboard as other settings windows are. While a shortcut row records, it
     // takes these keys first.
@@ -73,6 +77,28 @@ void SablewickSettings::setTab(SettingsTab tab)
     m_tab = tab;
     m_picker->update();
     rebuild();
+}
+
+void SablewickSettings::setTrayHostCheck(std::function<bool()> check)
+{
+    m_trayHost = std::move(check);
+    refreshTrayHost();
+}
+
+void SablewickSettings::showEvent(QShowEvent* event)
+{
+    refreshTrayHost();
+    QWidget::showEvent(event);
+}
+
+void SablewickSettings::refreshTrayHost()
+{
+    const bool present = m_trayHost && m_trayHost();
+    if (present == m_trayHostPresent)
+        return;
+    m_trayHostPresent = present;
+    if (m_tab == SettingsTab::general)
+        rebuild();
 }
 
 QWidget* SablewickSettings::form() const
@@ -115,12 +141,24 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
                                 StudioControlSize::regular, parent);
     };
     switch (item.kind) {
-    case K::menuBarSwitch:
-        return makeSwitch([this] { return showMenuBarIcon(m_defaults); },
-                          [this](const bool& on) {
-                              m_defaults.setValue(showMenuBarIconKey, on);
-                              emit showMenuBarIconChanged(on);
-                          });
+    case K::menuBarSwitch: {
+        // Without a tray the icon is nowhere, whatever was chosen: the switch shows it off, and
+        // the choice is kept for a desktop that has one.
+        auto* toggle = makeSwitch([this] { return m_trayHostPresent && showMenuBarIcon(m_defaults); },
+                                  [this](const bool& on) {
+                                      m_defaults.setValue(showMenuBarIconKey, on);
+                                      emit showMenuBarIconChanged(on);
+                                  });
+        toggle->setEnabled(m_trayHostPresent);
+        return toggle;
+    }
+    case K::trayHostNote: {
+        auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
+        note->setObjectName(QStringLiteral("trayHostNote"));
+        note->setWordWrap(true);
+        note->setVisible(!m_trayHostPresent);
+        return note;
+    }
     case K::reduceMotionSwitch: {
         auto* toggle = makeSwitch([this] { return m_preferences.reduceMotion(); },
                                   [this](const bool& on) { m_preferences.setReduceMotion(on); });
@@ -179,6 +217,18 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
     case K::note: {
         auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
         note->setWordWrap(true);
+        return note;
+    }
+    case K::systemWideKeysNote: {
+        auto* note = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, parent);
+        note->setObjectName(QStringLiteral("systemWideKeysNote"));
+        note->setWordWrap(true);
+        const auto show = [this, note] {
+            note->setText(m_preferences.systemWideKeysNote().value_or(QString()));
+            note->setVisible(m_preferences.systemWideKeysNote().has_value());
+        };
+        show();
+        connect(&m_preferences, &AppPreferences::systemWideKeysNoteChanged, note, show);
         return note;
     }
     }

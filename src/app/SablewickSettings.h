@@ -40,18 +40,27 @@ public:
     // What the colour well does when clicked.
     void chooseCustomColor();
 
+    // Whether a tray is running to show the icon in; asked whenever the window shows.
+    void setTrayHostCheck(std::function<bool()> check);
+
 signals:
     // "Show Sablewick in the system tray" was switched.
     void showMenuBarIconChanged(bool shown);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
+    void refreshTrayHost();
     QWidget* makeItem(const SettingsItem& item, QWidget* parent);
 
     AppPreferences& m_preferences;
     PreferencesStore& m_defaults;
     ColorChooser m_chooseColor;
     SettingsTab m_tab = SettingsTab::appearance;
+    std::function<bool()> m_trayHost;
+    bool m_trayHostPresent = true;
     StudioSegments* m_picker = nullptr;
     QScrollArea* m_scroll = nullptr;
 };

@@ -34,6 +34,10 @@ std::vector<SettingsSection> settingsSections(SettingsTab tab)
     case SettingsTab::general:
         return {{QStringLiteral("System tray"),
                  {{K::menuBarSwitch, QStringLiteral("Show Sablewick in the system tray"), {}},
+                  {K::trayHostNote,
+                   QStringLiteral("No system tray is running on this desktop, so there is nowhere to show the icon; "
+                                  "closing the last window quits Sablewick."),
+                   {}},
                   {K::note,
                    QStringLiteral("Start or stop recordings and return to the editor from any app. Closing the "
                                   "editor keeps the same session available."),
@@ -58,7 +62,7 @@ std::vector<SettingsSection> settingsSections(SettingsTab tab)
               {K::restoreAppearanceButton, QStringLiteral("Restore appearance defaults"), {}}}},
         };
     case SettingsTab::shortcuts: {
-        SettingsSection global{QStringLiteral("Recording · works in any app"), {}};
+        SettingsSection global{QStringLiteral("Recording · works in any app"), {{K::systemWideKeysNote, {}, {}}}};
         SettingsSection editor{QStringLiteral("Editor · when Sablewick is active"), {}};
         for (std::size_t i = 0; i < allStudioShortcutActions.size(); ++i) {
             const SettingsItem row{K::shortcutRow, title(allStudioShortcutActions[i]), allStudioShortcutActions[i]};

@@ -33,6 +33,8 @@ struct SettingsItem {
         shortcutRow,
         restoreShortcutsButton,
         note,
+        systemWideKeysNote,  // why this desktop gives no system-wide keys, where it gives none
+        trayHostNote,        // why the tray switch is off, while no tray is running
     };
     Kind kind;
     QString text;  // the switch's, button's or note's text; the colour well's title

@@ -13,7 +13,7 @@
 #include "document/Project.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/DocumentFlow.h"
-#include "platform/input/SystemHotKeys.h"
+#include "app/SystemHotKeysChoice.h"
 #include "platform/system/PreferencesStore.h"
 #include "platform/system/StandardFolders.h"
 #include "preferences/AppPreferences.h"
@@ -45,7 +45,6 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.defaults = &standardPreferences();
     services.preferences = &AppPreferences::shared();
     services.editor = standardEditorServices(playback);
-    services.makeHotKeys = [] { return makeSystemHotKeys(); };
     services.installation = StudioInstallation::current();
     services.launch = [](const QString& program, QString* error) {
         QProcess process;
@@ -75,6 +74,7 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.screenshotCapture.windows = &windows;
     services.recordingWindows = &recordingWindows;
     const CaptureSystem system = captureSystem(QProcessEnvironment::systemEnvironment());
+    services.makeHotKeys = [system] { return makeSystemHotKeys(system == CaptureSystem::portal); };
     services.screenshotCapture.portal = system == CaptureSystem::portal;
     // A desktop session can be recorded; an offscreen run has nothing to record.
     const QString platform = QGuiApplication::platformName();
@@ -188,6 +188,8 @@ void StudioSession::activateGlobalShortcuts()
             if (self)
                 self->performGlobalAction(action);
         });
+    if (m_recorder)
+        m_globalShortcuts->setUnavailable(StudioShortcutAction::markZoom, m_recorder->markZoomUnavailableReason());
 }
 
 void StudioSession::performGlobalAction(StudioShortcutAction action)

@@ -156,6 +156,8 @@ QWidget* StudioWindowSession::makeScreenshotSetupSheet(QWidget* parent, std::fun
     // The displays that the capture can take: on Wayland the compositor's outputs, not XWayland's.
     auto* sheet = new ScreenshotSetupSheet([&capture = m_session.screenshotCapture()] { return capture.displays(); },
                                            parent);
+    if (const std::optional<QString> pointer = m_session.screenshotCapture().pointerAlwaysShown())
+        sheet->setPointerAlwaysShown(*pointer);
     m_chosenScreenshot.reset();
     connect(sheet, &ScreenshotSetupSheet::captureRequested, this,
             [this, chosen = std::move(chosen)](const ScreenshotCaptureOptions& options) {

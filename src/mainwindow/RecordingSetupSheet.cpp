@@ -320,9 +320,17 @@ QWidget* RecordingSetupSheet::buildForm()
     QVBoxLayout* pointer = section(layout, form, QStringLiteral("Pointer"));
     pointer->addWidget(option(QStringLiteral("Show pointer"), QStringLiteral("You can adjust its appearance in the editor"),
                               flag(&RecordingOptions::showCursor), form));
-    QWidget* clicks = option(QStringLiteral("Highlight clicks"), QStringLiteral("Add a subtle ring to each click"),
-                             flag(&RecordingOptions::showClicks), form);
-    clicks->setEnabled(o.showCursor);  // the value is kept while the pointer is off
+    // Where no click can reach this program, there is nothing to ring: the switch is off and
+    // says why, and the choice is kept for a session that sees clicks.
+    const std::optional<QString> clicksUnseen = m_capabilities.typingAccess ? std::nullopt : m_capabilities.inputNote;
+    QWidget* clicks =
+        option(QStringLiteral("Highlight clicks"), QStringLiteral("Add a subtle ring to each click"),
+               {[this, clicksUnseen] { return !clicksUnseen && options().showClicks; },
+                [this](const bool& on) { edit([&](RecordingOptions& changed) { changed.showClicks = on; }); }},
+               form);
+    clicks->setEnabled(o.showCursor && !clicksUnseen);  // the value is kept while the pointer is off
+    if (clicksUnseen)
+        clicks->setToolTip(*clicksUnseen);
     pointer->addWidget(clicks);
     if (!m_capabilities.typingAccess && m_capabilities.inputNote) {
         // Nothing the user could allow would help: say so instead of promising zooms on clicks

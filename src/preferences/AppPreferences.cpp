@@ -218,6 +218,14 @@ void AppPreferences::setRegistrationErrors(std::map<StudioShortcutAction, QStrin
     emit registrationErrorsChanged();
 }
 
+void AppPreferences::setSystemWideKeysNote(std::optional<QString> note)
+{
+    if (note == m_systemWideKeysNote)
+        return;
+    m_systemWideKeysNote = std::move(note);
+    emit systemWideKeysNoteChanged();
+}
+
 std::optional<StudioKeyBinding> AppPreferences::binding(StudioShortcutAction action) const
 {
     const auto it = m_shortcutOverrides.find(action);
@@ -249,6 +257,10 @@ std::optional<QString> AppPreferences::validationError(const StudioKeyBinding& c
 
     if (isReserved(candidate))
         return kReservedMessage;
+    if (isSystemWide(action) && m_desktopKeyCheck) {
+        if (std::optional<QString> kept = m_desktopKeyCheck(candidate))
+            return kept;
+    }
 
     for (StudioShortcutAction other : allStudioShortcutActions) {
         if (other == action)

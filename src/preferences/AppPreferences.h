@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,6 +83,15 @@ public:
     const std::map<StudioShortcutAction, QString>& registrationErrors() const { return m_registrationErrors; }
     void setRegistrationErrors(std::map<StudioShortcutAction, QString> errors);
 
+    // Why this desktop gives no program system-wide keys, once for all three (then no key has an
+    // error of its own); none where it does. Not stored.
+    const std::optional<QString>& systemWideKeysNote() const { return m_systemWideKeysNote; }
+    void setSystemWideKeysNote(std::optional<QString> note);
+    // Why the desktop keeps a combination for itself, asked of every system-wide binding the user
+    // assigns; none when it may be had. Set by whoever holds the desktop's keys.
+    using DesktopKeyCheck = std::function<std::optional<QString>(const StudioKeyBinding&)>;
+    void setDesktopKeyCheck(DesktopKeyCheck check) { m_desktopKeyCheck = std::move(check); }
+
     // The effective binding: the override's (none when cleared), else the default.
     std::optional<StudioKeyBinding> binding(StudioShortcutAction action) const;
     // Tooltip text: the text alone, or the text, " · " and the binding's display.
@@ -119,6 +129,7 @@ signals:
     void shortcutOverridesChanged();
     void shortcutCaptureChanged();
     void registrationErrorsChanged();
+    void systemWideKeysNoteChanged();
     // After every applyApplicationAppearance() under a GUI application; widgets styled by hand
     // restyle themselves here.
     void applicationAppearanceApplied(sablewick::StudioColorScheme scheme);
@@ -140,6 +151,8 @@ private:
     StudioShortcutOverrides m_shortcutOverrides;
     std::optional<StudioShortcutAction> m_shortcutCapture;
     std::map<StudioShortcutAction, QString> m_registrationErrors;
+    std::optional<QString> m_systemWideKeysNote;
+    DesktopKeyCheck m_desktopKeyCheck;
     // The stored shortcut value that could not be read; kept aside before the first save.
     std::optional<QVariant> m_unreadableShortcuts;
 };

@@ -189,6 +189,9 @@ public:
     virtual std::optional<QString> inputUnavailableReason() { return std::nullopt; }
     // Why the recording panel shows in recordings, in one sentence; none where it is left out.
     virtual std::optional<QString> panelShownReason() { return std::nullopt; }
+    // Why the pointer's position over other applications cannot be read (so no zoom can be
+    // marked at it), in one sentence; none where it can.
+    virtual std::optional<QString> pointerUnknownReason() { return std::nullopt; }
 };
 
 }  // namespace sablewick

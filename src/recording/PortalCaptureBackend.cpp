@@ -273,6 +273,14 @@ std::optional<QString> PortalCaptureBackend::panelShownReason()
     return QStringLiteral("On Wayland the recording panel shows in the recording.");
 }
 
+// Without the stream's pointer a Wayland client sees the pointer only over its own windows.
+std::optional<QString> PortalCaptureBackend::pointerUnknownReason()
+{
+    if (pointerMetadata())
+        return std::nullopt;
+    return QStringLiteral("This Wayland desktop does not share where the pointer is, so no zoom can be marked at it.");
+}
+
 std::unique_ptr<InputMonitor> PortalCaptureBackend::monitorInput(InputEvents events)
 {
     // Without readable input devices nothing reaches a Wayland client of what other applications

@@ -56,6 +56,7 @@ public:
     bool canMonitorInput() override;
     std::optional<QString> inputUnavailableReason() override;
     std::optional<QString> panelShownReason() override;
+    std::optional<QString> pointerUnknownReason() override;
 
 private:
     QString restoreToken() const;

@@ -93,6 +93,8 @@ public:
     void appendEvent(FocusKind kind, QPointF location);
     // A manual focus point at the pointer, while recording only: the panel and the hot key.
     void markZoomAtPointer();
+    // Why a zoom cannot be marked at the pointer on this desktop; none where it can.
+    std::optional<QString> markZoomUnavailableReason() const { return m_backend.pointerUnknownReason(); }
     // One pointer sample, while recording a capture that keeps the pointer apart from its pictures.
     // Where the backend can be read on another thread, the samples are taken there at the
     // sampling rate, and reach the samples when the recording stops.

@@ -79,10 +79,14 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     layout->addWidget(m_displayRow);
 
     m_pointer = new StudioSwitch(QStringLiteral("Include pointer"),
-                                 StudioBinding<bool>{[this] { return m_options.includeCursor; },
+                                 StudioBinding<bool>{[this] { return m_pointerFixed || m_options.includeCursor; },
                                                      [this](const bool& on) { m_options.includeCursor = on; }},
                                  StudioControlSize::regular, this);
     layout->addWidget(m_pointer);
+    m_pointerNote = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, this);
+    m_pointerNote->setObjectName(QStringLiteral("pointerNote"));
+    m_pointerNote->setWordWrap(true);
+    layout->addWidget(m_pointerNote);
 
     auto* delayRow = new QHBoxLayout;
     delayRow->addWidget(new StudioLabel(QStringLiteral("Delay"), StudioTextStyle::body, StudioLabelRole::primary, this));
@@ -116,6 +120,16 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     connect(close, &QAbstractButton::clicked, this, &ScreenshotSetupSheet::dismissRequested);
     header->addWidget(close, 0, Qt::AlignVCenter);
 
+    modeChanged();
+}
+
+void ScreenshotSetupSheet::setPointerAlwaysShown(const QString& reason)
+{
+    m_pointerFixed = true;
+    m_options.includeCursor = true;
+    m_pointer->setEnabled(false);
+    m_pointer->refresh();
+    m_pointerNote->setText(reason);
     modeChanged();
 }
 
@@ -157,6 +171,7 @@ void ScreenshotSetupSheet::modeChanged()
     }
     m_displayRow->setVisible(display);
     m_pointer->setVisible(display);
+    m_pointerNote->setVisible(display && m_pointerFixed);
     m_note->setText(note(m_options.mode));
     m_capture->setText(QStringLiteral("Capture ") + title(m_options.mode).toLower());
     m_mode->update();

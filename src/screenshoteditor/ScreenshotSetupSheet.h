@@ -36,6 +36,10 @@ public:
 
     static QString delayLabel(int seconds);
 
+    // Where the desktop's screenshots always show the pointer: the switch stays on, off limits,
+    // with this reason beside it.
+    void setPointerAlwaysShown(const QString& reason);
+
 signals:
     // The capture button: the options as they stand; the sheet asks to be dismissed right after.
     void captureRequested(const ScreenshotCaptureOptions& options);
@@ -52,6 +56,8 @@ private:
     QBoxLayout* m_displayRowLayout = nullptr;
     StudioMenuPicker* m_displayPicker = nullptr;
     StudioSwitch* m_pointer = nullptr;
+    StudioLabel* m_pointerNote = nullptr;
+    bool m_pointerFixed = false;
     StudioLabel* m_note = nullptr;
     StudioButton* m_capture = nullptr;
 };

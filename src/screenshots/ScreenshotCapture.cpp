@@ -131,6 +131,14 @@ DisplayLayout ScreenshotCapture::displays() const
     return m_services.grabber->displays();
 }
 
+std::optional<QString> ScreenshotCapture::pointerAlwaysShown() const
+{
+    // The portal's Screenshot interface takes no word on the pointer; the desktop decides.
+    if (m_services.portal)
+        return QStringLiteral("This desktop\u2019s screenshots always include the pointer.");
+    return std::nullopt;
+}
+
 QString ScreenshotCapture::fileName(const QDateTime& moment, const QString& uniqueHex)
 {
     return QStringLiteral("Screenshot-") + moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'"))

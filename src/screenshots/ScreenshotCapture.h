@@ -42,6 +42,9 @@ public:
     // Wayland session the compositor's outputs, whose numbers the portal's pictures are cut by.
     // Throws std::exception when none can be read.
     DisplayLayout displays() const;
+    // Why a display capture shows the pointer whatever the options say; none where it follows
+    // them.
+    std::optional<QString> pointerAlwaysShown() const;
 
     // Starts a capture unless one runs. `completion` gets the written file, on success only.
     void capture(const ScreenshotCaptureOptions& options, std::function<void(const QString& path)> completion);

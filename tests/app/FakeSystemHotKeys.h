@@ -31,6 +31,8 @@ public:
         m_state.grabbed.clear();
         ++m_state.registrations;
     }
+    // A desktop that answers after the grab (the portal's dialog) turning the key down.
+    void refuse(quint32 id, const QString& reason) { deliverRefusal(id, reason); }
     void press(quint32 id) { deliver(id, true); }
     void release(quint32 id) { deliver(id, false); }
 

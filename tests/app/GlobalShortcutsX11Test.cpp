@@ -2,6 +2,8 @@
 #include "app/GlobalStudioShortcuts.h"
 
 #include "app/StudioSession.h"
+#include "app/StudioShortcutRecorder.h"
+#include "components/StudioButton.h"
 #include "editor/EditorTestSupport.h"
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
@@ -11,8 +13,11 @@
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -122,6 +127,71 @@ TEST(GlobalShortcutsX11Test, PressedKeysReachTheirActionsAndATakenKeyFailsAlone)
     ASSERT_TRUE(waitUntil([&] { return performed.size() >= 6; }));
     EXPECT_EQ(performed.back(), A::captureScreenshot);
     EXPECT_EQ(performed.size(), 6u);
+}
+
+// The X server switches consoles on Ctrl+Alt+F1 to F12 itself: such a key can be grabbed but never
+// arrives. Settings refuses it with that reason, for the system-wide actions only, and one read
+// back from the preferences is reported rather than held.
+TEST(GlobalShortcutsX11Test, AKeyTheServerKeepsIsRefusedWithTheReason)
+{
+    MemoryPreferencesStore store;
+    AppPreferences preferences(store, std::make_shared<test::FakeSystemAppearance>());
+    const StudioKeyBinding consoleKey = *StudioKeyBinding::capture(Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    preferences.setShortcutOverrides({{A::captureScreenshot, {consoleKey}}});
+    auto keys = X11HotKeys::open();
+    ASSERT_TRUE(keys);
+    GlobalStudioShortcuts shortcuts(preferences, std::move(keys), [](A) {});
+    ASSERT_EQ(preferences.registrationErrors().count(A::captureScreenshot), 1u);
+    EXPECT_TRUE(preferences.registrationErrors().at(A::captureScreenshot).contains("console"))
+        << preferences.registrationErrors().at(A::captureScreenshot).toStdString();
+    EXPECT_FALSE(shortcuts.registered().count(A::captureScreenshot));
+    EXPECT_TRUE(shortcuts.registered().count(A::recording));
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* recording = new StudioShortcutRecorder(A::recording, preferences, &window);
+    auto* loop = new StudioShortcutRecorder(A::loop, preferences, &window);
+    layout->addWidget(recording);
+    layout->addWidget(loop);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case {
+        const char* name;
+        StudioShortcutRecorder* row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a console key for a system-wide action", recording, Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier, true},
+        {"the last console key", recording, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier, true},
+        {"the same key without Alt", recording, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"a console key inside the editor", loop, Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setShortcutOverrides({});
+        const std::optional<StudioKeyBinding> before = preferences.binding(c.row == recording ? A::recording : A::loop);
+        QTest::mouseClick(c.row->recordButton(), Qt::LeftButton);
+        QApplication::processEvents();  // the row takes the keyboard
+        ASSERT_TRUE(c.row->isCapturing());
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::sendKeyEvent(QTest::Press, target, c.key, QString(), c.modifiers);
+        QTest::sendKeyEvent(QTest::Release, target, c.key, QString(), c.modifiers);
+        const A action = c.row == recording ? A::recording : A::loop;
+        if (c.refused) {
+            ASSERT_TRUE(c.row->message());
+            EXPECT_TRUE(c.row->message()->contains("console")) << c.row->message()->toStdString();
+            EXPECT_EQ(preferences.binding(action), before);
+        } else {
+            EXPECT_FALSE(c.row->message()) << c.row->message()->toStdString();
+            EXPECT_EQ(preferences.binding(action), StudioKeyBinding::capture(c.key, c.modifiers));
+        }
+        if (c.row->isCapturing())
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Escape, QString(), Qt::NoModifier);
+    }
 }
 
 // The recording key on a whole session: it asks for the setup (which starts the recording), then

@@ -126,5 +126,40 @@ TEST_F(GlobalStudioShortcutsTest, ReleasedKeysStayReleased)
     EXPECT_FALSE(shortcuts->holdsKeys());
 }
 
+// A desktop that decides after the grab: its refusal of one key is that key's error, and the
+// keys it gave stay held; a later registration asks again.
+TEST_F(GlobalStudioShortcutsTest, AKeyTheDesktopTurnsDownLaterIsReportedForItsActionOnly)
+{
+    int changes = 0;
+    QObject::connect(shortcuts.get(), &GlobalStudioShortcuts::holdsKeysChanged, [&] { ++changes; });
+    fakeKeys->refuse(2, QStringLiteral("Not given."));
+    EXPECT_EQ(preferences.registrationErrors(), (std::map<A, QString>{{A::markZoom, QStringLiteral("Not given.")}}));
+    EXPECT_EQ(shortcuts->registered(), (std::set<A>{A::recording, A::captureScreenshot}));
+    fakeKeys->refuse(1, QStringLiteral("Not given."));
+    fakeKeys->refuse(3, QStringLiteral("Not given."));
+    EXPECT_FALSE(shortcuts->holdsKeys());
+    EXPECT_EQ(changes, 1);
+    fakeKeys->refuse(7, QStringLiteral("Not ours."));  // no such action: nothing changes
+    EXPECT_EQ(preferences.registrationErrors().size(), 3u);
+
+    preferences.setShortcutOverrides({{A::loop, {}}});  // any change registers every key anew
+    EXPECT_TRUE(preferences.registrationErrors().empty());
+    EXPECT_TRUE(shortcuts->holdsKeys());
+}
+
+// An action that cannot work on this desktop takes no key and says why under its row; the
+// others are untouched, and the reason going gives the key back.
+TEST_F(GlobalStudioShortcutsTest, AnUnavailableActionTakesNoKeyAndSaysWhy)
+{
+    shortcuts->setUnavailable(A::markZoom, QStringLiteral("No pointer here."));
+    EXPECT_EQ(keys.grabbed.count(2), 0u);
+    EXPECT_EQ(keys.grabbed.size(), 2u);
+    EXPECT_EQ(preferences.registrationErrors(),
+              (std::map<A, QString>{{A::markZoom, QStringLiteral("No pointer here.")}}));
+    shortcuts->setUnavailable(A::markZoom, std::nullopt);
+    EXPECT_EQ(keys.grabbed.size(), 3u);
+    EXPECT_TRUE(preferences.registrationErrors().empty());
+}
+
 }  // namespace
 }  // namespace sablewick

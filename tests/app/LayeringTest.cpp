@@ -32,6 +32,12 @@ const std::vector<QStringList> sideBySide{
     {QStringLiteral("mainwindow"), QStringLiteral("screenshoteditor")},
 };
 
+// The rooms of the platform folder, bottom first: each speaks to one part of the system and
+// includes only rooms below it (the interfaces it implements live there or at the folder's top,
+// which includes no room), so no two rooms include each other.
+const QStringList platformRooms{QStringLiteral("system"), QStringLiteral("sound"), QStringLiteral("accessibility"),
+                                QStringLiteral("input"),  QStringLiteral("x11"),   QStringLiteral("wayland")};
+
 struct Layering {
     QStringList folders;             // bottom first
     QSet<QString> widgetHeaders;     // bare names such as "QWidget"
@@ -127,6 +133,18 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
                 include = root.relativeFilePath(QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + include));
             }
             const QString first = include.section(QLatin1Char('/'), 0, 0);
+            if (folder == QLatin1String("platform") && first == folder && include.count(QLatin1Char('/')) == 2) {
+                const QString room = relative.count(QLatin1Char('/')) == 2 ? relative.section(QLatin1Char('/'), 1, 1)
+                                                                           : QString();
+                const QString included = include.section(QLatin1Char('/'), 1, 1);
+                const qsizetype roomRank = room.isEmpty() ? -1 : platformRooms.indexOf(room);
+                const qsizetype includedRank = platformRooms.indexOf(included);
+                if (room.isEmpty()
+                    || (room != included && (roomRank < 0 || includedRank < 0 || includedRank > roomRank)))
+                    violations.push_back({relative, lineNumber, include,
+                                          (room.isEmpty() ? QStringLiteral("the top of platform") : room)
+                                              + QStringLiteral(" may not include the room ") + included});
+            }
             if (include.contains(QLatin1Char('/'))) {
                 const int includedRank = static_cast<int>(layering.folders.indexOf(first));
                 if (includedRank > rank)
@@ -197,6 +215,14 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
         {"platform/Up.h", "#  include <app/Window.h>\n", "app/Window.h"},
         {"platform/x11/Nested.cpp", "#include \"platform/system/Clock.h\"\n#include \"rendering/Writer.h\"\n",
          "rendering/Writer.h"},
+        {"platform/wayland/Down.cpp",
+         "#include \"platform/x11/DisplayList.h\"\n#include \"platform/input/SystemHotKeys.h\"\n"
+         "#include \"platform/wayland/PortalRequest.h\"\n#include \"platform/Frames.h\"\n",
+         nullptr},
+        {"platform/input/Up.cpp", "#include \"platform/system/Clock.h\"\n#include \"platform/x11/Keys.h\"\n",
+         "platform/x11/Keys.h"},
+        {"platform/Choice.cpp", "#include \"platform/wayland/Keys.h\"\n", "platform/wayland/Keys.h"},
+        {"platform/x11/Odd.cpp", "#include \"platform/gpu/Card.h\"\n", "platform/gpu/Card.h"},
         {"rendering/Relative.cpp", "#include \"../recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"editor/Peer.cpp", "#include \"recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"recording/Peer.cpp", "#include \"editor/EditorModel.h\"\n", "editor/EditorModel.h"},

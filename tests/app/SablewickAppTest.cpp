@@ -44,6 +44,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,7 +121,8 @@ protected:
                 return services;
             },
             defaults);
-        app->setConfirmQuit([this](QWidget*) {
+        app->setConfirmQuit([this](QWidget* parent) {
+            quitAskedOver = parent;
             ++quitQuestions;
             return quitAnswer;
         });
@@ -187,6 +190,7 @@ protected:
     std::atomic<bool> exportMayEnd = false;
     int mainWindowsMade = 0;
     int quitQuestions = 0;
+    QPointer<QWidget> quitAskedOver;
     bool quitAnswer = false;
     std::unique_ptr<SablewickApp> app;
 };
@@ -291,6 +295,26 @@ TEST_F(SablewickAppTest, QuittingDuringAnExportAsksFirst)
     quitAnswer = true;
     EXPECT_FALSE(quitHeldBack());
     EXPECT_EQ(quitQuestions, 2);
+}
+
+// The question stands over a window of the application, so the desktop places it there: the
+// editor, or the image window when the editor is closed.
+TEST_F(SablewickAppTest, TheQuitQuestionStandsOverAnOpenWindow)
+{
+    app->start();
+    ASSERT_TRUE(openClip());
+    app->session().editor().exporter().export_(QUrl::fromLocalFile(bench.path("out.mp4")), ExportOptions());
+    ASSERT_TRUE(app->session().editor().exporter().isExporting());
+    quitAnswer = false;
+    EXPECT_TRUE(quitHeldBack());
+    EXPECT_EQ(quitAskedOver, SablewickLifecycle::editorWindow.data());
+
+    SablewickLifecycle::editorWindow->close();
+    ASSERT_FALSE(SablewickLifecycle::editorWindow);
+    app->openWindow(SablewickApp::imageWindowId);
+    ASSERT_TRUE(SablewickLifecycle::screenshotWindow);
+    EXPECT_TRUE(quitHeldBack());
+    EXPECT_EQ(quitAskedOver, SablewickLifecycle::screenshotWindow.data());
 }
 
 TEST_F(SablewickAppTest, StaysWithoutWindowsOnlyWhileItHoldsASystemWideKey)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 namespace sablewick {
 namespace {
 
@@ -37,7 +39,10 @@ TEST(SettingsTabTest, ShortcutSectionsSplitTheGlobalActionsFromTheEditorOnes)
     EXPECT_EQ(sections[1].header, "Editor · when Sablewick is active");
     EXPECT_TRUE(sections[2].header.isEmpty());
     std::vector<A> global, editor;
-    for (const auto& item : sections[0].items)
+    // The desktop's word on system-wide keys comes first, once for the three rows.
+    ASSERT_FALSE(sections[0].items.empty());
+    EXPECT_EQ(sections[0].items.front().kind, SettingsItem::Kind::systemWideKeysNote);
+    for (const auto& item : sections[0].items | std::views::drop(1))
         global.push_back(*item.action);
     for (const auto& item : sections[1].items)
         editor.push_back(*item.action);
@@ -64,6 +69,12 @@ TEST(SettingsTabTest, CustomColourRoundsHalvesAwayFromZero)
 
 class SablewickSettingsTest : public ::testing::Test {
 protected:
+    // A desktop with a tray; the Wayland tests meet one without.
+    SablewickSettingsTest()
+    {
+        settings.setTrayHostCheck([] { return true; });
+    }
+
     template <class T>
     T* find(const QString& text = {})
     {

@@ -49,8 +49,10 @@ protected:
         {
             QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_connectionName);
             const std::unique_ptr<QObject> portal = m_make();
-            m_serving = bus.isConnected() && bus.registerObject(path, portal.get(), QDBusConnection::ExportAllSlots)
-                        && bus.registerService(service);
+            m_serving = bus.isConnected()
+                && bus.registerObject(path, portal.get(),
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+                && bus.registerService(service);
             m_ready.release();
             if (m_serving)
                 exec();

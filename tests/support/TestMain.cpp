@@ -51,6 +51,9 @@ int main(int argc, char** argv)
 #ifdef SABLEWICK_TEST_X11
     // Without a display (test discovery outside the test command) xcb cannot start at all.
     const char* fallbackPlatform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
+#elif defined(SABLEWICK_TEST_WAYLAND) && defined(SABLEWICK_TEST_GUI)
+    // The windows are the headless desktop's; without it (discovery) nothing is shown.
+    const char* fallbackPlatform = std::getenv("WAYLAND_DISPLAY") ? "wayland" : "offscreen";
 #else
     const char* fallbackPlatform = "offscreen";
 #endif

@@ -53,6 +53,32 @@ unsigned numLockMask(Display* display)
     return mask;
 }
 
+// The action the server takes for this key with these modifiers, in the keyboard's first group;
+// XkbSA_NoAction when it takes none or the map cannot be read.
+int serverAction(Display* display, KeyCode keycode, unsigned modifiers)
+{
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask, XkbUseCoreKbd);
+    if (!xkb)
+        return XkbSA_NoAction;
+    int type = XkbSA_NoAction;
+    if (keycode >= xkb->min_key_code && keycode <= xkb->max_key_code && XkbKeyHasActions(xkb, keycode)
+        && XkbKeyNumGroups(xkb, keycode) > 0) {
+        const XkbKeyTypePtr keyType = XkbKeyKeyType(xkb, keycode, 0);
+        const unsigned relevant = modifiers & keyType->mods.mask;
+        int level = 0;
+        for (int i = 0; i < keyType->map_count; ++i) {
+            const XkbKTMapEntryRec& entry = keyType->map[i];
+            if (entry.active && entry.mods.mask == relevant) {
+                level = entry.level;
+                break;
+            }
+        }
+        type = XkbKeyActionEntry(xkb, keycode, level, 0)->type;
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return type;
+}
+
 }  // namespace
 
 std::unique_ptr<X11HotKeys> X11HotKeys::open()
@@ -92,6 +118,23 @@ std::vector<unsigned> X11HotKeys::lockVariants() const
         variants.push_back(m_numLockMask | LockMask);
     }
     return variants;
+}
+
+std::optional<QString> X11HotKeys::refusal(quint32 keysym, quint32 modifiers) const
+{
+    const KeyCode keycode = keysym == 0 ? 0 : XKeysymToKeycode(m_display, keysym);
+    if (keycode == 0)
+        return std::nullopt;
+    switch (serverAction(m_display, keycode, modifiers & kBindingModifiers)) {
+    case XkbSA_SwitchScreen:
+        return QStringLiteral("The X server keeps this combination to switch to another console; choose a different "
+                              "combination.");
+    case XkbSA_Terminate:
+        return QStringLiteral("The X server keeps this combination to end the session; choose a different "
+                              "combination.");
+    default:
+        return std::nullopt;
+    }
 }
 
 bool X11HotKeys::grab(quint32 id, quint32 keysym, quint32 modifiers)

@@ -19,6 +19,9 @@ public:
     static std::unique_ptr<X11HotKeys> open();
     ~X11HotKeys() override;
 
+    // The server's own keys: those whose keyboard action switches consoles or ends the server
+    // (Ctrl+Alt+F1 to F12, Ctrl+Alt+Backspace where the keyboard map has them).
+    std::optional<QString> refusal(quint32 keysym, quint32 modifiers) const override;
     bool grab(quint32 id, quint32 keysym, quint32 modifiers) override;
     void releaseAll() override;
 
