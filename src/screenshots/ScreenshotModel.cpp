@@ -3,6 +3,7 @@
 #include "document/DocumentError.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/StandardFolders.h"
 #include "platform/system/TaskScheduler.h"
@@ -312,6 +313,7 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
 
 void ScreenshotModel::finishOpening(quint64 generation, const Opened& opened, const std::optional<QString>& failure)
 {
+    expectMainThread();
     if (generation != m_openGeneration || !m_opening)
         return;
     m_opening.reset();
@@ -527,6 +529,7 @@ void ScreenshotModel::runPreview()
 
 void ScreenshotModel::previewRendered(quint64 revision, std::optional<QUrl> url, QImage image)
 {
+    expectMainThread();
     // A render of an image that has since been replaced is dropped.
     if (url == m_sourceURL && !image.isNull()) {
         m_preview = std::move(image);
@@ -620,6 +623,7 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
 void ScreenshotModel::finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy,
                                    QByteArray data, std::optional<QString> error)
 {
+    expectMainThread();
     if (job->isCancelled()) {
         setNotice(QStringLiteral("Image export cancelled"));
     } else if (error) {
