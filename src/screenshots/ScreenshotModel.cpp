@@ -600,51 +600,61 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
     m_job = job;
     setExporting(true);
     setNotice(std::nullopt);
+    ExportTask exported{job, copy ? std::nullopt : std::optional<QString>(target ? localPath(*target) : QString()),
+                        m_sourceURL ? localPath(*m_sourceURL) : QString()};
     // The task reports its own failures; only a result that cannot be posted reaches the top.
-    auto task = [this, job, target, copy, format, quality, size, source = m_source, settings = m_settings,
-                       marks = m_annotations] {
-        QByteArray bytes;
-        std::optional<QString> error;
-        try {
-            const QImage picture = ScreenshotRenderer::render(source, settings, marks, size, job.get());
-            bytes = ScreenshotRenderer::data(picture, format, quality);
-        } catch (const ExporterFailure& failure) {
-            error = failure.description();  // a cancel: told from the job's flag
-        } catch (const ScreenshotError& failure) {
-            error = failure.description();
-        } catch (...) {
-            error = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
-        }
-        postToMain(this, [this, job, target, copy, bytes, error] { finishExport(job, target, copy, bytes, error); });
+    auto task = [this, exported = std::move(exported), format, quality, size, source = m_source,
+                 settings = m_settings, marks = m_annotations] {
+        const ExportResult result = exported.run([&] {
+            const QImage picture = ScreenshotRenderer::render(source, settings, marks, size, exported.job.get());
+            return ScreenshotRenderer::data(picture, format, quality);
+        });
+        postToMain(this, [this, job = exported.job, result] { finishExport(job, result); });
     };
     startPoolTask(m_workers, "image worker", std::move(task), {});
 }
 
-void ScreenshotModel::finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy,
-                                   QByteArray data, std::optional<QString> error)
+// On the export's worker: a large picture on a slow or network disk takes long to write, which
+// the window must not wait for.
+ScreenshotModel::ExportResult
+ScreenshotModel::ExportTask::run(const std::function<QByteArray()>& encode) const
+{
+    try {
+        QByteArray bytes = encode();
+        if (!path)
+            return {std::nullopt, std::move(bytes)};
+        // A cancel that comes once the file is written is too late: the file is there, and said so.
+        if (job->isCancelled())
+            return {};
+        // Checked again: the original may have been linked to the target while the render ran.
+        if (sameFile(*path, sourcePath))
+            return {kSourceProtected, std::nullopt};
+        if (path->isEmpty())
+            return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+        if (const AtomicWriteResult written =
+                writeFileAtomically(path->toStdString(), std::span<const char>(bytes.constData(), size_t(bytes.size())));
+            !written)
+            return {QString::fromStdString(written.error), std::nullopt};
+        return {QStringLiteral("Saved ") + QFileInfo(*path).fileName(), std::nullopt};
+    } catch (const ExporterFailure& failure) {
+        if (job->isCancelled())
+            return {};
+        return {failure.description(), std::nullopt};
+    } catch (const ScreenshotError& failure) {
+        return {failure.description(), std::nullopt};
+    } catch (...) {
+        return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+    }
+}
+
+void ScreenshotModel::finishExport(const std::shared_ptr<ExportJob>& job, const ExportResult& result)
 {
     expectMainThread();
-    if (job->isCancelled()) {
-        setNotice(QStringLiteral("Image export cancelled"));
-    } else if (error) {
-        setNotice(*error);
-    } else if (copy) {
-        m_services.clipboard->putPng(data);
+    if (result.copied && !job->isCancelled()) {
+        m_services.clipboard->putPng(*result.copied);
         setNotice(QStringLiteral("Image copied"));
-    } else if (target) {
-        const QString path = localPath(*target);
-        // Checked again: the original may have been linked to the target while the render ran.
-        if (refersToSource(*target)) {
-            setNotice(kSourceProtected);
-        } else if (path.isEmpty()) {
-            setNotice(QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)));
-        } else if (const AtomicWriteResult written = writeFileAtomically(path.toStdString(),
-                                                                          std::span<const char>(data.constData(), size_t(data.size())));
-                   !written) {
-            setNotice(QString::fromStdString(written.error));
-        } else {
-            setNotice(QStringLiteral("Saved ") + QFileInfo(path).fileName());
-        }
+    } else {
+        setNotice(result.notice.value_or(QStringLiteral("Image export cancelled")));
     }
     setExporting(false);
     if (m_job == job)

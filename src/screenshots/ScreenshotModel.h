@@ -185,8 +185,21 @@ private:
     void schedulePreview();
     void runPreview();
     void previewRendered(quint64 generation, std::optional<QUrl> url, QImage image);
-    void finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy, QByteArray data,
-                      std::optional<QString> error);
+    // How an export ended, from its worker: the notice that tells it, or the picture for the
+    // clipboard; neither when it was cancelled.
+    struct ExportResult {
+        std::optional<QString> notice;
+        std::optional<QByteArray> copied;
+    };
+    // One export's inputs on its worker: where it goes (none for the clipboard), and the original,
+    // which it never replaces.
+    struct ExportTask {
+        std::shared_ptr<ExportJob> job;
+        std::optional<QString> path;
+        QString sourcePath;
+        ExportResult run(const std::function<QByteArray()>& encode) const;
+    };
+    void finishExport(const std::shared_ptr<ExportJob>& job, const ExportResult& result);
 
     // The coalescing timer's scheduler: the given one, else Qt timers owned here.
     std::unique_ptr<TaskScheduler> m_ownScheduler;

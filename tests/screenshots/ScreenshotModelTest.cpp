@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -689,6 +691,23 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     waitForExport(*model);
     ASSERT_TRUE(model->notice());
     EXPECT_FALSE(model->notice()->startsWith(QStringLiteral("Saved")));
+}
+
+// A large picture on a slow disk takes long to write: the worker that encoded it writes it, and
+// the main thread only reports. Here the main thread runs no event until the file is there.
+TEST_F(ScreenshotModelTest, TheExportedFileIsWrittenBesideTheEventLoop)
+{
+    auto model = openedModel();
+    const QString target = file("Beside.png");
+    model->exportImage(QUrl::fromLocalFile(target), ScreenshotFormat::png, 0.92, 1, false);
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(target) && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo::exists(target)) << "not written while the main thread was busy";
+    EXPECT_TRUE(model->isExporting()) << "the report waits for the main thread";
+    EXPECT_EQ(QImage(target).size(), ScreenshotRenderer::outputSize(QSize(400, 300), model->settings(), 1));
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), QStringLiteral("Saved Beside.png"));
 }
 
 TEST_F(ScreenshotModelTest, CopiedImageOutlivesTheModel)
