@@ -97,7 +97,7 @@ ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* pare
                                 std::bind_front(&ScreenshotModel::draftChanged, this));
                     },
                     [this] { publishHistory(); },
-                    [this] { saveRecovery(); },
+                    [this] { backUp(); },
                 })
     , m_previewCanvas(std::make_shared<ScreenshotRenderer::CanvasCache>())
 {
@@ -193,7 +193,7 @@ void ScreenshotModel::changed()
     schedulePreview();
     // The step waits for a pause; the recovery copy does not wait longer than its interval.
     if (!m_recoveryTask || !m_recoveryTask->isPending())
-        m_recoveryTask = scheduler().schedule(recoveryInterval, [this] { saveRecovery(); });
+        m_recoveryTask = scheduler().schedule(recoveryInterval, [this] { backUp(); });
 }
 
 void ScreenshotModel::flushEdits()
@@ -202,7 +202,7 @@ void ScreenshotModel::flushEdits()
     const bool couldUndo = m_history.canUndo();
     m_history.commit();
     if (pending || couldUndo != m_history.canUndo())
-        saveRecovery();
+        backUp();
 }
 
 void ScreenshotModel::undo()
@@ -210,7 +210,7 @@ void ScreenshotModel::undo()
     flushEdits();
     if (m_history.undo()) {
         schedulePreview();
-        saveRecovery();
+        backUp();
     }
 }
 
@@ -219,7 +219,7 @@ void ScreenshotModel::redo()
     flushEdits();
     if (m_history.redo()) {
         schedulePreview();
-        saveRecovery();
+        backUp();
     }
 }
 
@@ -375,20 +375,47 @@ ScreenshotProject ScreenshotModel::projectOf(std::optional<QUrl> savedProjectURL
     return project;
 }
 
+namespace {
+
+void writeRecoveryCopy(const QString& path, const ScreenshotProject& project)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw DocumentError(DocumentError::Kind::io, "The recovery folder cannot be made.");
+    ScreenshotProjectFile::writeRecovery(path, project);
+}
+
+}  // namespace
+
 void ScreenshotModel::saveRecovery()
 {
     if (m_recoveryTask)
         m_recoveryTask->cancel();
     if (!m_sourceURL)
         return;
-    try {
-        const QString path = recoveryPath();
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw DocumentError(DocumentError::Kind::io, "The recovery folder cannot be made.");
-        ScreenshotProjectFile::writeRecovery(path, projectOf(m_projectURL));
-    } catch (const DocumentError&) {
+    const ScreenshotProject project = projectOf(m_projectURL);
+    if (m_recoveryWriter.writeNow([&project] { writeRecoveryCopy(recoveryPath(), project); }))
         setNotice(kBackupFailed);
-    }
+}
+
+// A copy of thousands of marks takes long to encode and write; the edit goes on meanwhile, and the
+// copy written is the edit as it stood when it was asked for.
+void ScreenshotModel::backUp()
+{
+    if (m_recoveryTask)
+        m_recoveryTask->cancel();
+    if (!m_sourceURL)
+        return;
+    QPointer<ScreenshotModel> self(this);
+    m_recoveryWriter.write([path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
+                           [self](const std::string&) {
+                               if (self)
+                                   self->setNotice(kBackupFailed);
+                           });
+}
+
+void ScreenshotModel::finishBackups()
+{
+    m_recoveryWriter.finish();
 }
 
 bool ScreenshotModel::saveProject(const QUrl& url)

@@ -2,6 +2,7 @@
 
 #include "document/EditHistory.h"
 #include "document/EditSettings.h"
+#include "platform/system/NewestCopyWriter.h"
 #include "screenshots/ScreenshotAnnotation.h"
 #include "screenshots/ScreenshotModelServices.h"
 #include "screenshots/ScreenshotProject.h"
@@ -98,7 +99,13 @@ public:
     void flushEdits();
     void undo();
     void redo();
+    // Writes the recovery copy of the edit before it returns (quitting, closing, opening, saving),
+    // once the copy under way has landed. The copies that follow the edit as it goes (after each
+    // step, every recoveryInterval during a long one, undo and redo) are written on a thread of
+    // their own from a snapshot of the edit.
     void saveRecovery();
+    // Returns once the copies asked for are on disk or have failed.
+    void finishBackups();
     bool saveProject(const QUrl& url);
     bool saveProjectWithPanel(bool forceNewName);
     // True when the edit may be replaced: nothing unsaved, the user saved it, or chose to discard it.
@@ -157,6 +164,7 @@ private:
     Edit currentEdit() const { return {m_settings, m_annotations}; }
     TaskScheduler& scheduler() const;
     void changed();
+    void backUp();
     void publishHistory();
     void resetHistory(bool saved);
     // What an open read on its worker: the image, and the project when one was opened.
@@ -233,6 +241,8 @@ private:
     quint64 m_openGeneration = 0;
     QSize m_previewBounds;
     std::shared_ptr<ScreenshotRenderer::CanvasCache> m_previewCanvas;
+    // Writes the copies that follow the edit; its end writes the copy still waiting.
+    NewestCopyWriter m_recoveryWriter{"image recovery"};
     // Last, so that it is destroyed first: its destructor waits for the renders still running.
     QThreadPool m_workers;
 };
