@@ -1,9 +1,9 @@
 #include "editor/EditorExport.h"
 
 #include "editor/EditorNotice.h"
+#include "editor/LeftoverRemoval.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/PreferencesStore.h"
-#include "platform/system/WorkerThread.h"
 #include "rendering/ExporterTemporaries.h"
 
 #include <QFileInfo>
@@ -102,12 +102,7 @@ void EditorExport::removeLeftovers(const PreferencesStore& defaults)
 {
     QStringList folders = recentExportFolders(defaults);
     folders.prepend(ExporterTemporaries::soundtrackFolder());
-    WorkerThread worker;
-    worker.start("leftovers", [folders] {
-        for (const QString& folder : folders)
-            ExporterTemporaries::removeLeftovers(folder);
-    });
-    worker.detach();
+    LeftoverRemoval::start(std::move(folders));
 }
 
 void EditorExport::setExportURL(std::optional<QUrl> url)

@@ -50,8 +50,7 @@ public:
     static QStringList recentExportFolders(const PreferencesStore& defaults);
     // Starts removing what exports of processes that have ended left behind: their hidden movies
     // in the recent export folders and their interaction sounds (see ExporterTemporaries). Returns
-    // at once; the work runs on a thread that is let go, so that a folder on a server that does
-    // not answer holds up neither the launch nor the quit.
+    // at once (see LeftoverRemoval).
     static void removeLeftovers(const PreferencesStore& defaults);
 
 signals:

@@ -1,5 +1,6 @@
 #include "editor/EditorNotice.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 
 #include <functional>
 
@@ -8,6 +9,7 @@ namespace sablewick {
 
 void EditorNotice::set(std::optional<QString> text)
 {
+    expectMainThread();
     publish(m_text, std::move(text), std::bind_front(&EditorNotice::changed, this));
 }
 

@@ -63,7 +63,7 @@ WorkerGroup::~WorkerGroup()
     waitForDone();
 }
 
-void WorkerGroup::start(const char* name, std::function<void()> task, std::function<void(const std::string&)> failed)
+void WorkerGroup::start(StaticText name, std::function<void()> task, std::function<void(const std::string&)> failed)
 {
     {
         const std::lock_guard lock(m_state->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/MainThread.h"
+#include "platform/system/PoolTask.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -46,7 +47,7 @@ public:
 
     // Runs `task` under `name`; whatever it throws ends it there and goes to `failed` on the
     // worker's thread (see startPoolTask), which reports it as the task's failure.
-    void start(const char* name, std::function<void()> task, std::function<void(const std::string&)> failed);
+    void start(StaticText name, std::function<void()> task, std::function<void(const std::string&)> failed);
     void waitForDone();
 
 private:

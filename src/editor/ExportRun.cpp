@@ -6,6 +6,7 @@
 #include "platform/system/ThreadPriority.h"
 #include "platform/system/WorkerThread.h"
 #include "rendering/ExportJob.h"
+#include "platform/system/MainThreadCheck.h"
 
 #include <string>
 
@@ -98,6 +99,7 @@ bool ExportRun::start(ExportRequest request, const QUrl& destination, std::funct
 
 void ExportRun::finish(const std::shared_ptr<ExportJob>& job, const QUrl& destination, const ExportOutcome& outcome)
 {
+    expectMainThread();
     if (m_job != job)
         return;
     m_job.reset();
@@ -128,6 +130,7 @@ void ExportRun::setState(bool running, bool cancelling)
 
 void ExportRun::setProgress(double progress)
 {
+    expectMainThread();
     if (m_progress == progress)
         return;
     m_progress = progress;

@@ -1,6 +1,7 @@
 #include "editor/OrderedWrites.h"
 
 #include "editor/EditorWorkers.h"
+#include "platform/system/MainThreadCheck.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/WorkerThread.h"
 
@@ -79,6 +80,7 @@ struct OrderedWrites::State : std::enable_shared_from_this<State> {
     // runs the later ones in their order too.
     void deliver()
     {
+        expectMainThread();
         for (;;) {
             Ended next;
             {

@@ -132,7 +132,7 @@ PlaybackAudioPlayer::~PlaybackAudioPlayer()
     // Handing hundreds of megabytes back to the system takes tens of milliseconds, which the
     // thread that owns the player (the window's) should not spend.
     if (m_source->samples.size() > largeSound)
-        startPoolTask(*QThreadPool::globalInstance(), nullptr,
+        startPoolTask(*QThreadPool::globalInstance(), "sound release",
                       [source = std::move(m_source)]() mutable { source.reset(); }, {});
 }
 

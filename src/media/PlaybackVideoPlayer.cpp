@@ -7,6 +7,7 @@
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,7 @@ QString PlaybackVideoPlayer::playbackError() const
 
 void PlaybackVideoPlayer::seekFinished(std::uint64_t serial)
 {
+    expectMainThread();
     if (!m_decoder)
         return;
     // While paused an older seek's frame is worth showing (scrubbing stays live); while playing

@@ -5,6 +5,7 @@
 #include "recording/RecordingCaptureGeometry.h"
 #include "recording/RecordingFiles.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,7 @@ void Recorder::bringWindowsBack()
 void Recorder::continueStart(std::uint64_t generation, const RecordingOptions& options, CaptureRequest request,
                              CaptureStart result, std::function<void(bool)> done)
 {
+    expectMainThread();
     auto finish = [&done](bool ok) {
         if (done)
             done(ok);
@@ -356,6 +358,7 @@ CaptureEvents Recorder::makeCaptureEvents(std::uint64_t generation)
 
 void Recorder::handleFinished(std::uint64_t generation)
 {
+    expectMainThread();
     if (generation != m_generation || !m_session)
         return;
     setRecording(false);
@@ -388,6 +391,7 @@ void Recorder::handleFinished(std::uint64_t generation)
 
 void Recorder::handleFailed(std::uint64_t generation, const CaptureError& error)
 {
+    expectMainThread();
     if (generation != m_generation || !m_session)
         return;
     setRecording(false);
@@ -425,6 +429,7 @@ void Recorder::keepSidecarOfPartialMovie()
 
 void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error)
 {
+    expectMainThread();
     if (generation != m_generation || !m_session)
         return;
     setRecording(false);
@@ -441,6 +446,7 @@ void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error
 
 void Recorder::handleSoundLost(std::uint64_t generation, double seconds)
 {
+    expectMainThread();
     if (generation != m_generation || !m_session)
         return;
     // The recording goes on. The notice stays to its end, where it replaces "Recording ready",
@@ -558,6 +564,7 @@ void Recorder::updateProvisionalCopy()
 
 void Recorder::handleInput(std::uint64_t generation, FocusKind kind, double time, QPointF location)
 {
+    expectMainThread();
     if (generation != m_generation)
         return;
     if (kind == FocusKind::typing) {

@@ -91,8 +91,9 @@ QString soundtrackFolder()
     return StandardFolders::cache() + QStringLiteral("/Sablewick");
 }
 
-QStringList removeLeftovers(const QString& folder)
+QStringList removeLeftovers(const QString& folder, const std::function<bool()>& stopped)
 {
+    const auto stopping = [&stopped] { return stopped && stopped(); };
     QStringList removed;
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
@@ -104,6 +105,8 @@ QStringList removeLeftovers(const QString& folder)
     }
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(directory.get())) {
+        if (stopping())
+            return removed;
         const std::optional<Owner> maker = owner(QFile::decodeName(entry->d_name));
         if (!maker || !hasEnded(*maker))
             continue;
@@ -116,9 +119,12 @@ QStringList removeLeftovers(const QString& folder)
     }
     // Unlinking removes the entry, whatever may have replaced the file since: it never opens or
     // follows anything.
-    for (const std::string& leftover : leftovers)
+    for (const std::string& leftover : leftovers) {
+        if (stopping())
+            break;
         if (::unlinkat(descriptor, leftover.c_str(), 0) == 0)
             removed.append(QFile::decodeName(leftover.c_str()));
+    }
     return removed;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace sablewick {
@@ -50,8 +51,8 @@ QString soundtrackFolder();
 // whose names owner() reads, of this computer. Nothing else is touched: no other name, no link
 // (it is never followed), pipe, device or folder, nothing of a living process or another
 // computer. Returns the names removed. May block on a slow file system: call it off the main
-// thread.
-QStringList removeLeftovers(const QString& folder);
+// thread. It ends early, before its next file, once `stopped` (when given) says so.
+QStringList removeLeftovers(const QString& folder, const std::function<bool()>& stopped = {});
 
 }  // namespace ExporterTemporaries
 }  // namespace sablewick

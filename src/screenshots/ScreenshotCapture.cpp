@@ -10,6 +10,7 @@
 #include "platform/wayland/WaylandOutputs.h"
 #include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotRenderer.h"
+#include "platform/system/MainThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -299,6 +300,7 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)
 {
+    expectMainThread();
     if (generation != m_generation || !m_isCapturing)
         return;  // cancelled meanwhile
     if (failure) {

@@ -5,6 +5,7 @@
 #include "document/RecoveryCopy.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/StandardFolders.h"
 #include "platform/system/TaskScheduler.h"
@@ -91,7 +92,7 @@ ScreenshotModel::ScreenshotModel(ScreenshotModelServices services, QObject* pare
                                 std::bind_front(&ScreenshotModel::draftChanged, this));
                     },
                     [this] { publishHistory(); },
-                    [this] { saveRecovery(); },
+                    [this] { backUp(); },
                 })
     , m_previewCanvas(std::make_shared<ScreenshotRenderer::CanvasCache>())
 {
@@ -203,7 +204,7 @@ void ScreenshotModel::changed()
     schedulePreview();
     // The step waits for a pause; the recovery copy does not wait longer than its interval.
     if (!m_recoveryTask || !m_recoveryTask->isPending())
-        m_recoveryTask = scheduler().schedule(recoveryInterval, [this] { saveRecovery(); });
+        m_recoveryTask = scheduler().schedule(recoveryInterval, [this] { backUp(); });
 }
 
 void ScreenshotModel::flushEdits()
@@ -212,7 +213,7 @@ void ScreenshotModel::flushEdits()
     const bool couldUndo = m_history.canUndo();
     m_history.commit();
     if (pending || couldUndo != m_history.canUndo())
-        saveRecovery();
+        backUp();
 }
 
 void ScreenshotModel::undo()
@@ -220,7 +221,7 @@ void ScreenshotModel::undo()
     flushEdits();
     if (m_history.undo()) {
         schedulePreview();
-        saveRecovery();
+        backUp();
     }
 }
 
@@ -229,7 +230,7 @@ void ScreenshotModel::redo()
     flushEdits();
     if (m_history.redo()) {
         schedulePreview();
-        saveRecovery();
+        backUp();
     }
 }
 
@@ -323,6 +324,7 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
 
 void ScreenshotModel::finishOpening(quint64 generation, const Opened& opened, const std::optional<QString>& failure)
 {
+    expectMainThread();
     if (generation != m_openGeneration || !m_opening)
         return;
     m_opening.reset();
@@ -384,20 +386,47 @@ ScreenshotProject ScreenshotModel::projectOf(std::optional<QUrl> savedProjectURL
     return project;
 }
 
+namespace {
+
+void writeRecoveryCopy(const QString& path, const ScreenshotProject& project)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw DocumentError(DocumentError::Kind::io, "The recovery folder cannot be made.");
+    ScreenshotProjectFile::writeRecovery(path, project);
+}
+
+}  // namespace
+
 void ScreenshotModel::saveRecovery()
 {
     if (m_recoveryTask)
         m_recoveryTask->cancel();
     if (!m_sourceURL)
         return;
-    try {
-        const QString path = recoveryPath();
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw DocumentError(DocumentError::Kind::io, "The recovery folder cannot be made.");
-        ScreenshotProjectFile::writeRecovery(path, projectOf(m_projectURL));
-    } catch (const DocumentError&) {
+    const ScreenshotProject project = projectOf(m_projectURL);
+    if (m_recoveryWriter.writeNow([&project] { writeRecoveryCopy(recoveryPath(), project); }))
         setNotice(kBackupFailed);
-    }
+}
+
+// A copy of thousands of marks takes long to encode and write; the edit goes on meanwhile, and the
+// copy written is the edit as it stood when it was asked for.
+void ScreenshotModel::backUp()
+{
+    if (m_recoveryTask)
+        m_recoveryTask->cancel();
+    if (!m_sourceURL)
+        return;
+    QPointer<ScreenshotModel> self(this);
+    m_recoveryWriter.write([path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
+                           [self](const std::string&) {
+                               if (self)
+                                   self->setNotice(kBackupFailed);
+                           });
+}
+
+void ScreenshotModel::finishBackups()
+{
+    m_recoveryWriter.finish();
 }
 
 bool ScreenshotModel::saveProject(const QUrl& url)
@@ -539,6 +568,7 @@ void ScreenshotModel::runPreview()
 
 void ScreenshotModel::previewRendered(quint64 revision, std::optional<QUrl> url, QImage image)
 {
+    expectMainThread();
     // A render of an image that has since been replaced is dropped.
     if (url == m_sourceURL && !image.isNull()) {
         m_preview = std::move(image);
@@ -609,50 +639,61 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
     m_job = job;
     setExporting(true);
     setNotice(std::nullopt);
+    ExportTask exported{job, copy ? std::nullopt : std::optional<QString>(target ? localPath(*target) : QString()),
+                        m_sourceURL ? localPath(*m_sourceURL) : QString()};
     // The task reports its own failures; only a result that cannot be posted reaches the top.
-    auto task = [this, job, target, copy, format, quality, size, source = m_source, settings = m_settings,
-                       marks = m_annotations] {
-        QByteArray bytes;
-        std::optional<QString> error;
-        try {
-            const QImage picture = ScreenshotRenderer::render(source, settings, marks, size, job.get());
-            bytes = ScreenshotRenderer::data(picture, format, quality);
-        } catch (const ExporterFailure& failure) {
-            error = failure.description();  // a cancel: told from the job's flag
-        } catch (const ScreenshotError& failure) {
-            error = failure.description();
-        } catch (...) {
-            error = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
-        }
-        postToMain(this, [this, job, target, copy, bytes, error] { finishExport(job, target, copy, bytes, error); });
+    auto task = [this, exported = std::move(exported), format, quality, size, source = m_source,
+                 settings = m_settings, marks = m_annotations] {
+        const ExportResult result = exported.run([&] {
+            const QImage picture = ScreenshotRenderer::render(source, settings, marks, size, exported.job.get());
+            return ScreenshotRenderer::data(picture, format, quality);
+        });
+        postToMain(this, [this, job = exported.job, result] { finishExport(job, result); });
     };
     startPoolTask(m_workers, "image worker", std::move(task), {});
 }
 
-void ScreenshotModel::finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy,
-                                   QByteArray data, std::optional<QString> error)
+// On the export's worker: a large picture on a slow or network disk takes long to write, which
+// the window must not wait for.
+ScreenshotModel::ExportResult
+ScreenshotModel::ExportTask::run(const std::function<QByteArray()>& encode) const
 {
-    if (job->isCancelled()) {
-        setNotice(QStringLiteral("Image export cancelled"));
-    } else if (error) {
-        setNotice(*error);
-    } else if (copy) {
-        m_services.clipboard->putPng(data);
-        setNotice(QStringLiteral("Image copied"));
-    } else if (target) {
-        const QString path = localPath(*target);
+    try {
+        QByteArray bytes = encode();
+        if (!path)
+            return {std::nullopt, std::move(bytes)};
+        // A cancel that comes once the file is written is too late: the file is there, and said so.
+        if (job->isCancelled())
+            return {};
         // Checked again: the original may have been linked to the target while the render ran.
-        if (refersToSource(*target)) {
-            setNotice(kSourceProtected);
-        } else if (path.isEmpty()) {
-            setNotice(QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)));
-        } else if (const AtomicWriteResult written = writeFileAtomically(path.toStdString(),
-                                                                          std::span<const char>(data.constData(), size_t(data.size())));
-                   !written) {
-            setNotice(QString::fromStdString(written.error));
-        } else {
-            setNotice(QStringLiteral("Saved ") + QFileInfo(path).fileName());
-        }
+        if (sameFile(*path, sourcePath))
+            return {kSourceProtected, std::nullopt};
+        if (path->isEmpty())
+            return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+        if (const AtomicWriteResult written =
+                writeFileAtomically(path->toStdString(), std::span<const char>(bytes.constData(), size_t(bytes.size())));
+            !written)
+            return {QString::fromStdString(written.error), std::nullopt};
+        return {QStringLiteral("Saved ") + QFileInfo(*path).fileName(), std::nullopt};
+    } catch (const ExporterFailure& failure) {
+        if (job->isCancelled())
+            return {};
+        return {failure.description(), std::nullopt};
+    } catch (const ScreenshotError& failure) {
+        return {failure.description(), std::nullopt};
+    } catch (...) {
+        return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+    }
+}
+
+void ScreenshotModel::finishExport(const std::shared_ptr<ExportJob>& job, const ExportResult& result)
+{
+    expectMainThread();
+    if (result.copied && !job->isCancelled()) {
+        m_services.clipboard->putPng(*result.copied);
+        setNotice(QStringLiteral("Image copied"));
+    } else {
+        setNotice(result.notice.value_or(QStringLiteral("Image export cancelled")));
     }
     setExporting(false);
     if (m_job == job)

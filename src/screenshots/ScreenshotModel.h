@@ -2,6 +2,7 @@
 
 #include "document/EditHistory.h"
 #include "document/EditSettings.h"
+#include "platform/system/NewestCopyWriter.h"
 #include "screenshots/ScreenshotAnnotation.h"
 #include "screenshots/ScreenshotModelServices.h"
 #include "screenshots/ScreenshotProject.h"
@@ -98,7 +99,13 @@ public:
     void flushEdits();
     void undo();
     void redo();
+    // Writes the recovery copy of the edit before it returns (quitting, closing, opening, saving),
+    // once the copy under way has landed. The copies that follow the edit as it goes (after each
+    // step, every recoveryInterval during a long one, undo and redo) are written on a thread of
+    // their own from a snapshot of the edit.
     void saveRecovery();
+    // Returns once the copies asked for are on disk or have failed.
+    void finishBackups();
     bool saveProject(const QUrl& url);
     bool saveProjectWithPanel(bool forceNewName);
     // True when the edit may be replaced: nothing unsaved, the user saved it, or chose to discard it.
@@ -157,6 +164,7 @@ private:
     Edit currentEdit() const { return {m_settings, m_annotations}; }
     TaskScheduler& scheduler() const;
     void changed();
+    void backUp();
     void publishHistory();
     void resetHistory(bool saved);
     // What an open read on its worker: the image, and the project when one was opened.
@@ -186,8 +194,21 @@ private:
     void schedulePreview();
     void runPreview();
     void previewRendered(quint64 generation, std::optional<QUrl> url, QImage image);
-    void finishExport(std::shared_ptr<ExportJob> job, std::optional<QUrl> target, bool copy, QByteArray data,
-                      std::optional<QString> error);
+    // How an export ended, from its worker: the notice that tells it, or the picture for the
+    // clipboard; neither when it was cancelled.
+    struct ExportResult {
+        std::optional<QString> notice;
+        std::optional<QByteArray> copied;
+    };
+    // One export's inputs on its worker: where it goes (none for the clipboard), and the original,
+    // which it never replaces.
+    struct ExportTask {
+        std::shared_ptr<ExportJob> job;
+        std::optional<QString> path;
+        QString sourcePath;
+        ExportResult run(const std::function<QByteArray()>& encode) const;
+    };
+    void finishExport(const std::shared_ptr<ExportJob>& job, const ExportResult& result);
 
     // The coalescing timer's scheduler: the given one, else Qt timers owned here.
     std::unique_ptr<TaskScheduler> m_ownScheduler;
@@ -221,6 +242,8 @@ private:
     quint64 m_openGeneration = 0;
     QSize m_previewBounds;
     std::shared_ptr<ScreenshotRenderer::CanvasCache> m_previewCanvas;
+    // Writes the copies that follow the edit; its end writes the copy still waiting.
+    NewestCopyWriter m_recoveryWriter{"image recovery"};
     // Last, so that it is destroyed first: its destructor waits for the renders still running.
     QThreadPool m_workers;
 };

@@ -1,7 +1,12 @@
 // How the sources start threads, read from their own text: every thread of ours is a worker of the
 // platform folder (WorkerThread, or a pool task through startPoolTask), so that each has the top
-// that catches what it throws, a stop and a name; and work is handed to the main thread only
-// through postToMain, which outlives neither the receiver nor the application object.
+// that catches what it throws, a stop and a name; work is handed to the main thread only through
+// postToMain, which outlives neither the receiver nor the application object; and the thread page
+// names every worker. The platform folder is held to the same rules, but for the files that make
+// the workers and postToMain themselves.
+//
+// Text shows what starts a thread; it cannot show where a call runs. That is checked as the code
+// runs (expectMainThread at the entries that workers' results reach), by the tests that drive them.
 #include "app/PlantedTree.h"
 
 #include <QDir>
@@ -21,8 +26,10 @@
 namespace sablewick {
 namespace {
 
-// The folder whose worker types are the only ones that start threads.
-const QString workerFolder = QStringLiteral("platform");
+// The files that make the workers, and postToMain: the only ones that start threads and pool
+// tasks, or queue calls on another object, themselves.
+const QString workerFiles = QStringLiteral("^platform/system/(WorkerThread\\.(h|cpp)|PoolTask\\.cpp)$");
+const QString postFile = QStringLiteral("platform/system/MainThread.h");
 
 struct Finding {
     QString file;  // relative to the source root
@@ -32,52 +39,65 @@ struct Finding {
 
 struct Source {
     QString relative;
-    QStringList lines;  // without their // comments
+    QString text;  // comments and the insides of string literals blanked, lines kept
+    QString raw;   // as written, for the names of workers
+    int lineOf(qsizetype offset) const { return int(text.left(offset).count(QLatin1Char('\n'))) + 1; }
 };
 
-QString withoutComment(QString line)
+// Blanks comments and what string and character literals hold, keeping every line break, so that
+// a call split over lines is read whole and a word in a comment or a message is no call.
+QString codeOnly(const QString& text)
 {
-    const qsizetype comment = line.indexOf(QLatin1String("//"));
-    if (comment >= 0)
-        line.truncate(comment);
-    return line;
-}
-
-// The pools a file may name: its own declarations and its header's (a member declared there),
-// and functions anywhere that hand one out.
-struct Pools {
-    QMap<QString, QSet<QString>> byStem;  // "folder/Name" -> names declared as a QThreadPool
-    QSet<QString> functions;              // names of functions that return a QThreadPool&
-};
-
-Pools poolNames(const std::vector<Source>& sources)
-{
-    // `QThreadPool m_workers;`, `QThreadPool* pool = nullptr;`, `QThreadPool& editorWorkers()`.
-    const QRegularExpression declaration(QStringLiteral(R"(\bQThreadPool\s*([*&]?)\s*(\w+)\s*(\(?))"));
-    Pools pools;
-    for (const Source& source : sources) {
-        const QString stem = source.relative.section(QLatin1Char('.'), 0, 0);
-        for (const QString& line : source.lines) {
-            QRegularExpressionMatchIterator matches = declaration.globalMatch(line);
-            while (matches.hasNext()) {
-                const QRegularExpressionMatch match = matches.next();
-                if (match.captured(2) == QLatin1String("globalInstance"))
-                    continue;
-                if (!match.captured(3).isEmpty() && match.captured(1) == QLatin1String("&"))
-                    pools.functions.insert(match.captured(2));
-                else
-                    pools.byStem[stem].insert(match.captured(2));
+    QString code = text;
+    enum class In { code, line, block, string, character } in = In::code;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
+        switch (in) {
+        case In::code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/'))
+                in = In::line;
+            else if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+                in = In::block;
+            else if (c == QLatin1Char('"'))
+                in = In::string;
+            else if (c == QLatin1Char('\'') && !(i > 0 && code[i - 1].isLetterOrNumber()))  // not 1'000
+                in = In::character;
+            if (in == In::line || in == In::block)
+                code[i] = QLatin1Char(' ');
+            break;
+        case In::line:
+            if (c == QLatin1Char('\n'))
+                in = In::code;
+            else
+                code[i] = QLatin1Char(' ');
+            break;
+        case In::block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                code[i] = code[i + 1] = QLatin1Char(' ');
+                ++i;
+                in = In::code;
+            } else if (c != QLatin1Char('\n')) {
+                code[i] = QLatin1Char(' ');
             }
+            break;
+        case In::string:
+        case In::character:
+            if (c == QLatin1Char('\\') && next != QLatin1Char('\n')) {
+                code[i] = code[i + 1] = QLatin1Char(' ');
+                ++i;
+            } else if (c == QLatin1Char(in == In::string ? '"' : '\'')) {
+                in = In::code;
+            } else if (c != QLatin1Char('\n')) {
+                code[i] = QLatin1Char(' ');
+            }
+            break;
         }
     }
-    return pools;
+    return code;
 }
 
-// Every place under `sourceRoot` that starts a thread other than through the worker folder's
-// types, or queues a call across threads other than through postToMain. A queued call of an
-// object's own method (`invokeMethod(this, ...)`: its work put off to the next pass of the event
-// loop) stays on the thread the object lives on, the main thread for every object of ours.
-std::vector<Finding> checkThreadRules(const QString& sourceRoot)
+std::vector<Source> readSources(const QString& sourceRoot)
 {
     const QDir root(sourceRoot);
     std::vector<Source> sources;
@@ -88,49 +108,140 @@ std::vector<Finding> checkThreadRules(const QString& sourceRoot)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        Source source{root.relativeFilePath(path), {}};
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-            source.lines.push_back(withoutComment(line));
-        sources.push_back(std::move(source));
+        const QString raw = QString::fromUtf8(file.readAll());
+        sources.push_back({root.relativeFilePath(path), codeOnly(raw), raw});
     }
-    const Pools pools = poolNames(sources);
+    return sources;
+}
 
-    const std::vector<std::pair<QRegularExpression, QString>> forbidden{
-        {QRegularExpression(QStringLiteral(R"(\bstd::j?thread\b)")), QStringLiteral("std::thread")},
-        {QRegularExpression(QStringLiteral(R"(\bQThread::create\b)")), QStringLiteral("QThread::create")},
-        {QRegularExpression(QStringLiteral(R"(\bQtConcurrent\b)")), QStringLiteral("QtConcurrent")},
-        {QRegularExpression(QStringLiteral(R"(\bQThreadPool::globalInstance\(\)\s*->\s*(start|tryStart)\s*\()")),
-         QStringLiteral("QThreadPool::start")},
+QString stemOf(const QString& relative) { return relative.section(QLatin1Char('.'), 0, 0); }
+
+// The pools a file may name: its own declarations and its header's (a member declared there),
+// names bound to one, and functions anywhere that hand one out.
+struct Pools {
+    QMap<QString, QSet<QString>> byStem;  // "folder/Name" -> names of a QThreadPool
+    QSet<QString> functions;              // names of functions that return a QThreadPool&
+};
+
+Pools poolNames(const std::vector<Source>& sources)
+{
+    Pools pools;
+    for (const Source& source : sources) {
+        // Another name for the type: `using Workers = QThreadPool;`, `typedef QThreadPool Workers;`.
+        QStringList types{QStringLiteral("QThreadPool")};
+        const QRegularExpression alias(QStringLiteral(R"(\busing\s+(\w+)\s*=\s*QThreadPool\b|\btypedef\s+QThreadPool\s+(\w+))"));
+        for (QRegularExpressionMatchIterator it = alias.globalMatch(source.text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            types.append(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+        }
+        // `QThreadPool m_workers;`, `QThreadPool* pool = nullptr;`, `QThreadPool& editorWorkers()`.
+        const QRegularExpression declaration(
+            QStringLiteral(R"(\b(?:%1)\b\s*([*&]?)\s*(\w+)\s*(\(?))").arg(types.join(QLatin1Char('|'))));
+        QSet<QString>& names = pools.byStem[stemOf(source.relative)];
+        for (QRegularExpressionMatchIterator it = declaration.globalMatch(source.text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(2) == QLatin1String("globalInstance"))
+                continue;
+            if (!match.captured(3).isEmpty() && match.captured(1) == QLatin1String("&"))
+                pools.functions.insert(match.captured(2));
+            else
+                names.insert(match.captured(2));
+        }
+    }
+    // `auto& pool = m_workers;`, `auto* pool = &workers();`: another name for a pool known.
+    const QRegularExpression binding(QStringLiteral(R"(\bauto\s*[*&]*\s*(\w+)\s*=\s*[&*]?\s*(\w+)\s*(\(\s*\))?)"));
+    for (const Source& source : sources) {
+        QSet<QString>& names = pools.byStem[stemOf(source.relative)];
+        for (QRegularExpressionMatchIterator it = binding.globalMatch(source.text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const bool called = !match.captured(3).isEmpty();
+            if (called ? pools.functions.contains(match.captured(2)) : names.contains(match.captured(2)))
+                names.insert(match.captured(1));
+        }
+    }
+    return pools;
+}
+
+struct Rule {
+    QRegularExpression pattern;
+    QString what;
+    QString exempt;  // a pattern of the files it does not hold in
+};
+
+// Every place under `sourceRoot` that starts a thread other than through the worker types, or
+// queues a call on another object other than through postToMain. A queued call of an object's own
+// method (`invokeMethod(this, ...)`: its work put off to the next pass of the event loop) stays on
+// the thread the object lives on, the main thread for every object of ours.
+std::vector<Finding> checkThreadRules(const std::vector<Source>& sources)
+{
+    const Pools pools = poolNames(sources);
+    const auto rule = [](const char* pattern, const char* what, QString exempt = workerFiles) {
+        return Rule{QRegularExpression(QString::fromLatin1(pattern)), QString::fromLatin1(what), std::move(exempt)};
     };
+    const std::vector<Rule> rules{
+        // `std::thread::hardware_concurrency()` and `std::thread::id` start nothing.
+        rule(R"(\bstd::j?thread\b(?!\s*::))", "std::thread"),
+        rule(R"(\bstd::async\b)", "std::async"),
+        rule(R"(\bpthread_create\b)", "pthread_create"),
+        rule(R"(\bQThread::create\b)", "QThread::create"),
+        rule(R"(\bQtConcurrent\b)", "QtConcurrent"),
+        rule(R"(\b(?:class|struct)\s+\w+[^;{()]*:[^;{()]*\bQThread\b(?!Pool))", "QThread subclass"),
+        rule(R"(\bnew\s+QThread\b(?!Pool)|\bQThread\s+\w+\s*[;({])", "QThread"),
+        rule(R"(\bmoveToThread\s*\()", "moveToThread"),
+        rule(R"(\bQMetaObject::invokeMethod\s*\(\s*+(?!this\s*,)[^,]*,)", "invokeMethod",
+             QStringLiteral("^%1$").arg(QRegularExpression::escape(postFile))),
+        rule(R"(\b(?:QCoreApplication|QApplication|QGuiApplication)::postEvent\b)", "postEvent",
+             QStringLiteral("^%1$").arg(QRegularExpression::escape(postFile))),
+    };
+    // The global pool is reached only as the pool of a task, never through a name of its own.
+    const QRegularExpression globalPool(QStringLiteral(R"(\bQThreadPool::globalInstance\s*\(\s*\))"));
+    const QRegularExpression asTaskPool(QStringLiteral(R"(\bstartPoolTask\s*\(\s*\*\s*$)"));
     const QRegularExpression poolStart(QStringLiteral(R"((\w+)\s*(\(\s*\))?\s*(\.|->)\s*(start|tryStart)\s*\()"));
-    const QRegularExpression invoke(QStringLiteral(R"(\bQMetaObject::invokeMethod\s*\(\s*([^,]*),)"));
+    const QRegularExpression workerFile(workerFiles);
 
     std::vector<Finding> findings;
     for (const Source& source : sources) {
-        if (source.relative.section(QLatin1Char('/'), 0, 0) == workerFolder)
+        const auto found = [&](qsizetype offset, const QString& what) {
+            findings.push_back({source.relative, source.lineOf(offset), what});
+        };
+        for (const Rule& r : rules) {
+            if (QRegularExpression(r.exempt).match(source.relative).hasMatch())
+                continue;
+            for (QRegularExpressionMatchIterator it = r.pattern.globalMatch(source.text); it.hasNext();)
+                found(it.next().capturedStart(), r.what);
+        }
+        if (workerFile.match(source.relative).hasMatch())
             continue;
-        const QSet<QString> ownPools = pools.byStem.value(source.relative.section(QLatin1Char('.'), 0, 0));
-        for (int i = 0; i < source.lines.size(); ++i) {
-            const QString& line = source.lines[i];
-            const auto found = [&](const QString& what) { findings.push_back({source.relative, i + 1, what}); };
-            for (const auto& [pattern, what] : forbidden) {
-                if (pattern.match(line).hasMatch())
-                    found(what);
-            }
-            QRegularExpressionMatchIterator starts = poolStart.globalMatch(line);
-            while (starts.hasNext()) {
-                const QRegularExpressionMatch match = starts.next();
-                const bool called = !match.captured(2).isEmpty();
-                const QString name = match.captured(1);
-                if (called ? pools.functions.contains(name) : ownPools.contains(name))
-                    found(QStringLiteral("QThreadPool::start"));
-            }
-            const QRegularExpressionMatch call = invoke.match(line);
-            if (call.hasMatch() && call.captured(1).trimmed() != QLatin1String("this"))
-                found(QStringLiteral("invokeMethod"));
+        for (QRegularExpressionMatchIterator it = globalPool.globalMatch(source.text); it.hasNext();) {
+            const qsizetype at = it.next().capturedStart();
+            if (!asTaskPool.match(source.text.left(at)).hasMatch())
+                found(at, QStringLiteral("QThreadPool::globalInstance"));
+        }
+        const QSet<QString> ownPools = pools.byStem.value(stemOf(source.relative));
+        for (QRegularExpressionMatchIterator it = poolStart.globalMatch(source.text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const bool called = !match.captured(2).isEmpty();
+            const QString name = match.captured(1);
+            if (called ? pools.functions.contains(name) : ownPools.contains(name))
+                found(match.capturedStart(), QStringLiteral("QThreadPool::start"));
         }
     }
     return findings;
+}
+
+std::vector<Finding> checkThreadRules(const QString& sourceRoot) { return checkThreadRules(readSources(sourceRoot)); }
+
+// The names that workers and pool tasks are started under, as the sources write them.
+QSet<QString> workerNames(const std::vector<Source>& sources)
+{
+    const QRegularExpression named(
+        QStringLiteral(R"re((?:\bstartPoolTask\s*\([^,;]*,|(?:\.|->)\s*start\s*\()\s*"([^"]+)")re"));
+    QSet<QString> names;
+    for (const Source& source : sources) {
+        for (QRegularExpressionMatchIterator it = named.globalMatch(source.raw); it.hasNext();)
+            names.insert(it.next().captured(1));
+    }
+    return names;
 }
 
 std::string describe(const std::vector<Finding>& findings)
@@ -151,6 +262,19 @@ TEST(ThreadRulesTest, TheSourceTreeStartsThreadsOnlyThroughItsWorkers)
     EXPECT_TRUE(findings.empty()) << describe(findings);
 }
 
+// The thread page lists every thread and pool by the name the system shows for it.
+TEST(ThreadRulesTest, TheThreadPageNamesEveryWorker)
+{
+    const std::vector<Source> sources = readSources(QStringLiteral(SABLEWICK_SOURCE_DIR "/src"));
+    QFile page(QStringLiteral(SABLEWICK_SOURCE_DIR "/docs/THREADS.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QSet<QString> names = workerNames(sources);
+    ASSERT_TRUE(names.contains(QStringLiteral("prefs writer"))) << "the names were not found in the sources";
+    for (const QString& name : names)
+        EXPECT_TRUE(text.contains(QLatin1Char('`') + name + QLatin1Char('`'))) << name.toStdString();
+}
+
 // A small tree with one file per case, fed to the same check.
 TEST(ThreadRulesTest, PlantedThreadsAndCrossThreadCallsAreFound)
 {
@@ -160,13 +284,32 @@ TEST(ThreadRulesTest, PlantedThreadsAndCrossThreadCallsAreFound)
         const char* finding;  // null when the file is sound
     };
     const std::vector<Case> cases{
-        {"platform/system/WorkerThread.cpp", "std::thread m_thread;\nm_pool.start([] {});\n", nullptr},
-        {"editor/Planted.cpp", "#include <thread>\nvoid f() { std::thread([] {}).detach(); }\n", "std::thread"},
-        {"editor/Commented.cpp", "int x; // not a std::thread, nor QtConcurrent::run\n", nullptr},
-        {"workspace/Global.cpp", "QThreadPool::globalInstance()->start([self] { work(); });\n", "QThreadPool::start"},
+        {"platform/system/WorkerThread.cpp", "std::thread m_thread;\npthread_create(&t, 0, run, 0);\n", nullptr},
+        {"platform/system/PoolTask.cpp", "void f(QThreadPool& pool) { pool.start([] {}); }\n", nullptr},
+        {"platform/system/MainThread.h", "QMetaObject::invokeMethod(\n    application, [] {}, Qt::QueuedConnection);\n",
+         nullptr},
+        {"platform/x11/Grabber.cpp", "void f() { std::thread([] {}).detach(); }\n", "std::thread"},
+        {"platform/system/Counts.cpp", "int n = std::thread::hardware_concurrency();\n", nullptr},
+        {"editor/Planted.cpp", "#include <thread>\nvoid f() { std::jthread([] {}); }\n", "std::thread"},
+        {"editor/Commented.cpp", "int x; // not a std::thread, nor QtConcurrent::run\n/* std::async */\n", nullptr},
+        {"editor/Message.cpp", "const char* text = \"no std::thread here\";\n", nullptr},
+        {"editor/Async.cpp", "auto done = std::async(std::launch::async, [] {});\n", "std::async"},
+        {"media/Posix.cpp", "pthread_create(&thread, nullptr, &run, this);\n", "pthread_create"},
+        {"media/Subclass.h", "class Decoder final : public QThread {\n    void run() override;\n};\n",
+         "QThread subclass"},
+        {"media/Plain.cpp", "QThread* thread = new QThread;\n", "QThread"},
+        {"media/Moved.cpp", "worker->moveToThread(&m_thread);\n", "moveToThread"},
+        {"workspace/Global.cpp", "QThreadPool::globalInstance()->start([self] { work(); });\n",
+         "QThreadPool::globalInstance"},
+        {"workspace/Alias.cpp", "auto* pool = QThreadPool::globalInstance();\npool->start([] {});\n",
+         "QThreadPool::globalInstance"},
         {"workspace/Through.cpp", "startPoolTask(*QThreadPool::globalInstance(), \"name\", [] {}, {});\n", nullptr},
         {"screenshots/Model.h", "class Model {\n    QThreadPool m_workers;\n};\n", nullptr},
         {"screenshots/Model.cpp", "void Model::go()\n{\n    m_workers.start([this] { run(); });\n}\n",
+         "QThreadPool::start"},
+        {"screenshots/Bound.cpp", "QThreadPool m_pool;\nvoid g()\n{\n    auto& pool = m_pool;\n    pool\n        .start([] {});\n}\n",
+         "QThreadPool::start"},
+        {"screenshots/Typed.cpp", "using Workers = QThreadPool;\nWorkers workers;\nvoid h() { workers.tryStart([] {}); }\n",
          "QThreadPool::start"},
         {"editor/Workers.h", "QThreadPool& editorWorkers();\n", nullptr},
         {"editor/Writes.cpp", "editorWorkers().start([state] { state->drain(); });\n", "QThreadPool::start"},
@@ -178,7 +321,12 @@ TEST(ThreadRulesTest, PlantedThreadsAndCrossThreadCallsAreFound)
          "watch([this] {\n    QMetaObject::invokeMethod(&m_deviceRefresh, qOverload<>(&QTimer::start), "
          "Qt::QueuedConnection);\n});\n",
          "invokeMethod"},
+        {"mainwindow/Split.cpp", "QMetaObject::invokeMethod(\n    qApp,\n    [] { refresh(); },\n    Qt::QueuedConnection);\n",
+         "invokeMethod"},
+        {"mainwindow/Event.cpp", "QCoreApplication::postEvent(window, new QEvent(QEvent::User));\n", "postEvent"},
         {"workspace/Canvas.cpp", "QMetaObject::invokeMethod(this, &Canvas::compose, Qt::QueuedConnection);\n", nullptr},
+        {"workspace/Later.cpp", "QMetaObject::invokeMethod(\n    this,\n    &Later::run, Qt::QueuedConnection);\n",
+         nullptr},
     };
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

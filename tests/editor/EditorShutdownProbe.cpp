@@ -2,13 +2,23 @@
 // which a test program cannot do to its own. Opens a movie whose thumbnails take long to read,
 // and with "export" also starts an export that runs until it is cancelled, then destroys the
 // application object, the model either already gone or still alive ("keep-model"). Exits 0 when
-// no worker of the model was still running once the application object had gone.
+// no worker of the model was still running once the application object had gone. With
+// "leftovers" it starts instead the launch's removal of what ended exports left, over a folder of
+// many, and checks that its thread has gone with the application object.
 #include "EditorTestSupport.h"
+#include "support/ThreadNames.h"
 
+#include "editor/EditorExport.h"
+#include "platform/system/PreferencesStore.h"
 #include "rendering/ExportJob.h"
+#include "rendering/ExporterTemporaries.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <atomic>
 #include <cstdio>
@@ -52,15 +62,57 @@ public:
     std::unique_ptr<ThumbnailReader> openThumbnails(const QString&) override { return std::make_unique<SlowReader>(); }
 };
 
+int runLeftoverRemoval(QApplication* application)
+{
+    QTemporaryDir cache, exports;
+    ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
+    // A process that has ended: the leftovers are named after it.
+    QProcess ended;
+    ended.start(QStringLiteral("cat"), {});
+    if (!ended.waitForStarted(10000))
+        return 2;
+    const qint64 endedId = ended.processId();
+    ended.closeWriteChannel();
+    if (!ended.waitForFinished(10000))
+        return 2;
+    // Enough that removing them takes a while: the application object goes meanwhile.
+    const QString prefix = ExporterTemporaries::moviePrefix + ExporterTemporaries::computer() + QLatin1Char('-')
+        + QString::number(endedId) + QLatin1Char('-');
+    constexpr int leftovers = 30000;
+    for (int i = 0; i < leftovers; ++i) {
+        QFile file(QDir(exports.path()).filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                 + QStringLiteral(".mp4")));
+        if (!file.open(QIODevice::WriteOnly))
+            return 2;
+    }
+    MemoryPreferencesStore defaults;
+    defaults.setValue(QStringLiteral("recentExportFolders"), QVariantList{exports.path()});
+    EditorExport::removeLeftovers(defaults);
+    const auto left = [&] { return QDir(exports.path()).entryList(QDir::Files | QDir::Hidden).size(); };
+    if (!waitUntil([&] { return left() < leftovers; })) {
+        std::fprintf(stderr, "the removal did not start\n");
+        return 2;
+    }
+    delete application;
+    if (threadRunsNamed("leftovers")) {
+        std::fprintf(stderr, "the removal still ran after the application object had gone\n");
+        std::_Exit(1);
+    }
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
-    bool keepModel = false, exporting = false;
+    bool keepModel = false, exporting = false, leftovers = false;
     for (int i = 1; i < argc; ++i) {
         keepModel = keepModel || std::strcmp(argv[i], "keep-model") == 0;
         exporting = exporting || std::strcmp(argv[i], "export") == 0;
+        leftovers = leftovers || std::strcmp(argv[i], "leftovers") == 0;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     auto* application = new QApplication(argc, argv);
+    if (leftovers)
+        return runLeftoverRemoval(application);
 
     SlowInspector inspector;
     auto bench = std::make_unique<EditorBench>();

@@ -1,5 +1,6 @@
 #include "platform/system/Guarded.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/MainThreadCheck.h"
 #include "platform/system/WorkerThread.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,22 @@ TEST(WorkerThreadTest, WhateverTheBodyThrowsEndsItWithAReason)
         EXPECT_EQ(ended, !row.reason);
         EXPECT_EQ(reason, row.reason);
     }
+}
+
+// Code that only the main thread may run says so; a call from a worker ends a test program where
+// it was made (tests run strict), instead of passing unseen.
+TEST(MainThreadCheckDeathTest, ACallFromAnotherThreadEndsTheTestWhereItWasMade)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(wrongThreadIsFatal());
+    expectMainThread();
+    EXPECT_DEATH(
+        {
+            WorkerThread worker;
+            worker.start("wrong thread", [] { expectMainThread(); });
+            worker.join();
+        },
+        "MainThreadTest\\.cpp:[0-9]+: .* runs on a thread other than the main thread");
 }
 
 }  // namespace

@@ -11,11 +11,17 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace sablewick {
 namespace {
 
 struct NotAnError {};
+
+// A task keeps its name while it runs: text that could go before it, a pointer or a string, is no
+// name (a literal is, as every call below shows).
+static_assert(!std::is_convertible_v<const char*, StaticText>);
+static_assert(!std::is_convertible_v<std::string, StaticText>);
 
 // What a task reported, and whether it ran to its end, met once the pool is done.
 struct TaskOutcome {

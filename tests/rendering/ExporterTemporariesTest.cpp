@@ -156,6 +156,32 @@ TEST(ExporterTemporariesTest, OnlyOwnRegularFilesOfEndedProcessesOfThisComputerA
     EXPECT_EQ(QFileInfo(target).size(), 16);
 }
 
+// The quit stops a removal under way: it ends before its next file, whichever it was at.
+TEST(ExporterTemporariesTest, ARemovalToldToStopEndsBeforeItsNextFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WaitingProcess ended;
+    ended.end();
+    constexpr int leftovers = 20;
+    for (int i = 0; i < leftovers; ++i) {
+        QFile file(QDir(folder.path()).filePath(ownedName(moviePrefix, computer(), QString::number(ended.pid), ".mp4")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto left = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(); };
+
+    EXPECT_TRUE(removeLeftovers(folder.path(), [] { return true; }).isEmpty());
+    EXPECT_EQ(left(), leftovers) << "stopped before it began";
+
+    // Told to stop as soon as one file has gone.
+    const QStringList removed = removeLeftovers(folder.path(), [&] { return left() < leftovers; });
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(left(), leftovers - 1);
+
+    EXPECT_EQ(removeLeftovers(folder.path(), [] { return false; }).size(), leftovers - 1);
+    EXPECT_EQ(left(), 0);
+}
+
 TEST(ExporterTemporariesTest, SoundtracksLiveInTheProgramsCacheFolder)
 {
     test::ScopedEnvironment environment;

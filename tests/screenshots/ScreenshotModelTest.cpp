@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -299,9 +301,13 @@ TEST_F(ScreenshotModelTest, ChangesCoalesceIntoUndoSteps)
     EXPECT_TRUE(model->canUndo());
     m_scheduler.advance(0.079);
     // Committed only 0.18 s after the last change, which the backup then records.
-    EXPECT_NE(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 8);
+    const auto backedUp = [&] {
+        model->finishBackups();
+        return ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding;
+    };
+    EXPECT_NE(backedUp(), 8);
     m_scheduler.advance(0.002);
-    EXPECT_EQ(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding, 8);
+    EXPECT_EQ(backedUp(), 8);
     model->undo();
     EXPECT_EQ(model->settings(), original);
     EXPECT_FALSE(model->canUndo());
@@ -327,7 +333,8 @@ TEST_F(ScreenshotModelTest, EditsWithoutAPauseAreBackedUpEverySecondYetStayOneSt
 {
     auto model = openedModel();
     const EditSettings original = model->settings();
-    const auto backedUp = [] {
+    const auto backedUp = [&] {
+        model->finishBackups();
         return ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).settings.canvasPadding;
     };
     // A mark dragged for three seconds: a change every 20 ms, so the pause that ends a step never
@@ -353,7 +360,45 @@ TEST_F(ScreenshotModelTest, EditsWithoutAPauseAreBackedUpEverySecondYetStayOneSt
     // Once edits rest the backup does not repeat itself: nothing is written without a change.
     ASSERT_TRUE(QFile::remove(ScreenshotModel::recoveryPath()));
     m_scheduler.advance(5);
+    model->finishBackups();
     EXPECT_FALSE(QFile::exists(ScreenshotModel::recoveryPath()));
+}
+
+// What the main thread of this process has written so far, in bytes, by the kernel's count.
+qint64 bytesWrittenByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.read(4096).split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A copy of thousands of marks takes long to encode and write, and a burst of marks goes on
+// meanwhile: the copy is written from a snapshot by a thread of its own, none of it by the main
+// thread, and it still follows the edit within the second.
+TEST_F(ScreenshotModelTest, TheBackupOfABurstOfMarksIsWrittenBesideTheMainThread)
+{
+    auto model = openedModel();
+    ASSERT_GE(bytesWrittenByThisThread(), 0) << "no count of the bytes a thread writes";
+    std::vector<ScreenshotAnnotation> marks;
+    for (int step = 1; step <= 10; ++step) {
+        for (int i = 0; i < 400; ++i)
+            marks.push_back({.tool = ScreenshotTool::rectangle, .x = 0.001 * i, .y = 0.01 * step, .endX = 0.5,
+                             .endY = 0.6, .color = 0xFF0000, .weight = 4});
+        const qint64 before = bytesWrittenByThisThread();
+        model->setAnnotations(marks);
+        m_scheduler.advance(0.1);
+        EXPECT_LT(bytesWrittenByThisThread() - before, 4096) << "after step " << step;
+    }
+    model->finishBackups();
+    const qint64 copy = QFileInfo(ScreenshotModel::recoveryPath()).size();
+    EXPECT_GT(copy, 100000) << "the copy holds thousands of marks";
+    // A second into the burst the copy had the marks of then, or newer ones.
+    EXPECT_GE(ScreenshotProjectFile::read(ScreenshotModel::recoveryPath()).annotations.size(), 4000u);
 }
 
 TEST_F(ScreenshotModelTest, HistoryKeepsTheLatestHundredSteps)
@@ -413,6 +458,7 @@ TEST_F(ScreenshotModelTest, ProjectsRecoveryAndReplacing)
     // then goes to that project without a panel.
     change(*model, 3);
     model->flushEdits();
+    model->finishBackups();
     ScreenshotModel recovered(m_services);
     ASSERT_TRUE(openProject(recovered, QUrl::fromLocalFile(ScreenshotModel::recoveryPath())));
     EXPECT_EQ(recovered.projectURL(), project);
@@ -469,6 +515,7 @@ protected:
         if (padded)
             change(*model, model->settings().canvasPadding + 40);
         model->flushEdits();
+        model->finishBackups();
         ASSERT_EQ(marksInCopy(), marks);
     }
     static int marksInCopy()
@@ -751,6 +798,23 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     waitForExport(*model);
     ASSERT_TRUE(model->notice());
     EXPECT_FALSE(model->notice()->startsWith(QStringLiteral("Saved")));
+}
+
+// A large picture on a slow disk takes long to write: the worker that encoded it writes it, and
+// the main thread only reports. Here the main thread runs no event until the file is there.
+TEST_F(ScreenshotModelTest, TheExportedFileIsWrittenBesideTheEventLoop)
+{
+    auto model = openedModel();
+    const QString target = file("Beside.png");
+    model->exportImage(QUrl::fromLocalFile(target), ScreenshotFormat::png, 0.92, 1, false);
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(target) && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo::exists(target)) << "not written while the main thread was busy";
+    EXPECT_TRUE(model->isExporting()) << "the report waits for the main thread";
+    EXPECT_EQ(QImage(target).size(), ScreenshotRenderer::outputSize(QSize(400, 300), model->settings(), 1));
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), QStringLiteral("Saved Beside.png"));
 }
 
 TEST_F(ScreenshotModelTest, CopiedImageOutlivesTheModel)

@@ -2,6 +2,7 @@
 // environment, so a program without a platform set falls back to Qt's offscreen platform (x11 tests
 // to xcb on the private X server). The choice is not left in the environment: programs that a test
 // launches pick their own platform. A program that changes the X screen runs on a server of its own.
+// Checks of the thread that runs main-thread code are strict here.
 #include "platform/system/NumericLocale.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    // A call that reaches main-thread code from another thread ends the test, and the programs a
+    // test starts, where it is made (see expectMainThread).
+    ::setenv("SABLEWICK_THREAD_CHECKS", "fatal", 1);
 #ifdef SABLEWICK_TEST_WAYLAND
     // Before anything opens the session bus: it is read from the environment once.
     sablewick::test::enterWaylandSession();

@@ -29,7 +29,7 @@ Guarded<std::optional<InjectedFault>>& injectedFault()
 // The fault set for a task of this name, taken so that it runs once.
 std::function<void()> takeFault(const char* name)
 {
-    if (!faultWaiting.load(std::memory_order_acquire) || !name)
+    if (!faultWaiting.load(std::memory_order_acquire))
         return {};
     auto fault = injectedFault().lock();
     if (!*fault || (*fault)->name != name)
@@ -42,14 +42,13 @@ std::function<void()> takeFault(const char* name)
 
 }  // namespace
 
-void startPoolTask(QThreadPool& pool, const char* name, std::function<void()> body,
-                   std::function<void(const std::string& reason)> failed, const char* otherwise)
+void startPoolTask(QThreadPool& pool, StaticText name, std::function<void()> body,
+                   std::function<void(const std::string& reason)> failed, StaticText otherwise)
 {
     pool.start([name, body = std::move(body), failed = std::move(failed), otherwise]() mutable {
-        if (name)
-            nameCurrentThread(name);
-        std::function<void()> fault = takeFault(name);
-        runCatchingAll([&] { fault ? fault() : body(); }, otherwise,
+        nameCurrentThread(name.c_str());
+        std::function<void()> fault = takeFault(name.c_str());
+        runCatchingAll([&] { fault ? fault() : body(); }, otherwise.c_str(),
                        [&](const std::string& reason) {
                            try {
                                if (failed)

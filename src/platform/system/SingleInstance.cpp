@@ -44,7 +44,7 @@ private:
     void announce(const QStringList& uris)
     {
         QMetaObject::invokeMethod(
-            m_owner, [owner = m_owner, uris] { emit owner->activated(uris); }, Qt::QueuedConnection);
+            this, [owner = m_owner, uris] { emit owner->activated(uris); }, Qt::QueuedConnection);
     }
 
     SingleInstance* m_owner;
