@@ -1,5 +1,6 @@
 #include "app/GlobalStudioShortcuts.h"
 
+#include "app/AppLog.h"
 #include "platform/input/SystemHotKeys.h"
 #include "platform/x11/DisplayList.h"
 #include "preferences/AppPreferences.h"
@@ -45,8 +46,9 @@ std::vector<X11KeyChord> GlobalStudioShortcuts::x11Chords(const AppPreferences& 
             if (chord.keycode != 0)
                 chords.push_back(chord);
         }
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
         // No server, no typing to leave them out of.
+        qCWarning(lcApp) << "The system-wide keys cannot be matched to key codes:" << e.what();
     }
     return chords;
 }

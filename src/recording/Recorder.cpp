@@ -5,6 +5,7 @@
 #include "recording/RecordingCaptureGeometry.h"
 #include "recording/RecordingFiles.h"
 #include "platform/system/MainThread.h"
+#include "recording/RecordingLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -312,11 +313,13 @@ void Recorder::finishBeforeExit()
         // What fails here leaves the movie as far as its last fragment: still worth its sidecar.
         try {
             m_session->finishMovie();
-        } catch (const CaptureError&) {
+        } catch (const CaptureError& error) {
+            qCWarning(lcRecording) << "The movie could not be finished at exit:" << error.message();
         }
         try {
             m_session->stopCapture();
-        } catch (const CaptureError&) {
+        } catch (const CaptureError& error) {
+            qCWarning(lcRecording) << "The capture could not be stopped at exit:" << error.message();
         }
     }
     m_session->waitForMovie();

@@ -10,6 +10,7 @@
 #include "platform/wayland/WaylandOutputs.h"
 #include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotRenderer.h"
+#include "screenshots/ScreenshotsLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -57,7 +58,8 @@ QImage displayPart(const QImage& desktop, std::optional<std::uint32_t> displayID
     DisplayLayout layout;
     try {
         layout = WaylandOutputs::layout(WaylandOutputs::current());
-    } catch (const WaylandError&) {
+    } catch (const WaylandError& e) {
+        qCWarning(lcScreenshots) << "The outputs cannot be read; the whole desktop is kept:" << e.what();
         return desktop;
     }
     const DisplayInfo* display = displayID ? layout.find(*displayID) : nullptr;
