@@ -2,7 +2,7 @@
 
 #include "app/AppLog.h"
 #include "platform/input/SystemHotKeys.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "preferences/AppPreferences.h"
 
 namespace sablewick {

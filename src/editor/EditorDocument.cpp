@@ -12,7 +12,7 @@
 #include "document/DocumentFile.h"
 #include "platform/system/StandardFolders.h"
 #include "rendering/Compositor.h"
-#include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 
 #include <filesystem>
 #include <QCoreApplication>

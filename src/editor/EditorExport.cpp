@@ -1,7 +1,7 @@
 #include "editor/EditorExport.h"
 
 #include "editor/EditorNotice.h"
-#include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PreferencesStore.h"
 #include "platform/system/WorkerThread.h"
 #include "rendering/ExporterTemporaries.h"

@@ -1,5 +1,5 @@
 #include "editor/EditorNotice.h"
-#include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 
 #include <functional>
 

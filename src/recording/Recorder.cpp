@@ -5,6 +5,7 @@
 #include "recording/RecordingCaptureGeometry.h"
 #include "recording/RecordingFiles.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "recording/RecordingLog.h"
 
 #include <QFile>

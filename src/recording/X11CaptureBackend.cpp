@@ -4,6 +4,7 @@
 #include "platform/system/MonotonicClock.h"
 #include "platform/system/ThreadName.h"
 #include "platform/system/WorkerThread.h"
+#include "platform/x11/DisplayList.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowEraser.h"
 #include "recording/DefaultMicrophone.h"

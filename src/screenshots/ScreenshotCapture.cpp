@@ -2,6 +2,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/RegularFile.h"
 #include "platform/system/StandardFolders.h"

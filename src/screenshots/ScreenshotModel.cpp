@@ -4,6 +4,7 @@
 #include "document/RecoveryCopy.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/StandardFolders.h"
 #include "platform/system/TaskScheduler.h"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,52 @@ struct Violation {
     QString reason;
 };
 
+// Every include line of every source file under `sourceRoot`: `admit` takes a file's path relative
+// to the root and says whether its lines are read (it may note a violation of its own); `include`
+// then sees each include line with the file's path and the line's number. A file that cannot be
+// read is a violation.
+void readIncludes(
+    const QString& sourceRoot, std::vector<Violation>& violations,
+    const std::function<bool(const QString& relative)>& admit,
+    const std::function<void(const QString& path, int number, const QRegularExpressionMatch& match)>& include,
+    const QRegularExpression& includeLine)
+{
+    const QDir root(sourceRoot);
+    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = root.relativeFilePath(path);
+        if (!admit(relative))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            violations.push_back({relative, 0, {}, QStringLiteral("unreadable")});
+            continue;
+        }
+        int number = 0;
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch match = includeLine.match(QString::fromUtf8(file.readLine()));
+            ++number;
+            if (match.hasMatch())
+                include(path, number, match);
+        }
+    }
+}
+
+// What the check found in one planted file, for expectPlanted.
+std::function<std::vector<QString>(const QString&)> includesFoundIn(const std::vector<Violation>& violations)
+{
+    return [&violations](const QString& file) {
+        std::vector<QString> found;
+        for (const Violation& v : violations) {
+            if (v.file == file)
+                found.push_back(v.include);
+        }
+        return found;
+    };
+}
+
 // Every include under `sourceRoot` (one folder per layer) that breaks the layering.
 std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& layering)
 {
@@ -95,31 +142,21 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
     const QRegularExpression includeLine(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     std::vector<Violation> violations;
 
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cpp")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
-        const int rank = static_cast<int>(layering.folders.indexOf(folder));
+    QString relative;
+    QString folder;
+    int rank = -1;
+    const auto admit = [&](const QString& file) {
+        relative = file;
+        folder = relative.section(QLatin1Char('/'), 0, 0);
+        rank = static_cast<int>(layering.folders.indexOf(folder));
         if (!relative.contains(QLatin1Char('/')))
-            continue;  // nothing lives at the top of the tree
-        if (rank < 0) {
+            return false;  // nothing lives at the top of the tree
+        if (rank < 0)
             violations.push_back({relative, 0, {}, QStringLiteral("folder missing from the build order")});
-            continue;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            violations.push_back({relative, 0, {}, QStringLiteral("unreadable")});
-            continue;
-        }
-        int lineNumber = 0;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            ++lineNumber;
-            const QRegularExpressionMatch match = includeLine.match(line);
-            if (!match.hasMatch())
-                continue;
+        return rank >= 0;
+    };
+    const auto check =
+        [&](const QString& path, int lineNumber, const QRegularExpressionMatch& match) {
             const bool quoted = match.captured(1) == QLatin1String("\"");
             QString include = match.captured(2).trimmed();
             if (quoted && include.contains(QLatin1String(".."))) {
@@ -145,8 +182,63 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
             if (widgets && rank < viewRank)
                 violations.push_back({relative, lineNumber, include,
                                       folder + QStringLiteral(" is below the kit and may not use widgets")});
-        }
+        };
+    readIncludes(sourceRoot, violations, admit, check, includeLine);
+    return violations;
+}
+
+// The rooms of the platform in rows, bottom first: what every room may use (threads, clocks,
+// files), then the interfaces and plain types that the systems' rooms share (a screen's layout and
+// pictures, the system-wide keys), then one room for each system the program speaks to, side by
+// side. A room includes only itself and the rows below it; nothing lies outside every room.
+const std::vector<QStringList> platformRooms{
+    {QStringLiteral("system")},
+    {QStringLiteral("screen"), QStringLiteral("input")},
+    {QStringLiteral("sound"), QStringLiteral("accessibility"), QStringLiteral("x11"), QStringLiteral("wayland")},
+};
+// The one include that still runs the other way: the system-wide keys' factory in the interfaces'
+// room picks the X11 keys, until the choice moves above the platform.
+const QStringList platformRoomsExempt{QStringLiteral("input/SystemHotKeys.cpp:platform/x11/X11HotKeys.h")};
+
+int roomRow(const QString& room)
+{
+    for (std::size_t row = 0; row < platformRooms.size(); ++row) {
+        if (platformRooms[row].contains(room))
+            return static_cast<int>(row);
     }
+    return -1;
+}
+
+// Every include of a platform file (under `platformRoot`) that leaves its room for one beside or
+// above it, and every file outside the rooms.
+std::vector<Violation> checkPlatformRooms(const QString& platformRoot)
+{
+    const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"(platform/([^/"]+)/[^"]*)")re"));
+    std::vector<Violation> violations;
+    QString relative;
+    QString room;
+    int row = -1;
+    const auto admit = [&](const QString& file) {
+        relative = file;
+        room = relative.section(QLatin1Char('/'), 0, 0);
+        row = roomRow(room);
+        if (!relative.contains(QLatin1Char('/')) || row < 0) {
+            violations.push_back({relative, 0, {}, QStringLiteral("outside every room of the platform")});
+            return false;
+        }
+        return true;
+    };
+    const auto check = [&](const QString&, int lineNumber, const QRegularExpressionMatch& match) {
+        const QString include = match.captured(1);
+        const QString included = match.captured(2);
+        if (included == room || platformRoomsExempt.contains(relative + QLatin1Char(':') + include))
+            return;
+        const int includedRow = roomRow(included);
+        if (includedRow < 0 || includedRow >= row)
+            violations.push_back(
+                {relative, lineNumber, include, room + QStringLiteral(" may not include the room ") + included});
+    };
+    readIncludes(platformRoot, violations, admit, check, includeLine);
     return violations;
 }
 
@@ -174,6 +266,39 @@ TEST(LayeringTest, TheSourceTreeKeepsItsLayers)
     ASSERT_FALSE(layering.widgetHeaders.contains(QStringLiteral("QShortcut")));
     const std::vector<Violation> violations = checkLayering(QStringLiteral(SABLEWICK_SOURCE_DIR "/src"), layering);
     EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(LayeringTest, EachPlatformRoomIncludesOnlyItselfAndTheRoomsBelow)
+{
+    const std::vector<Violation> violations = checkPlatformRooms(QStringLiteral(SABLEWICK_SOURCE_DIR "/src/platform"));
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(LayeringTest, PlantedWrongPlatformIncludesAreFound)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* wrongInclude;  // null when the file is sound
+    };
+    const std::vector<Case> cases{
+        {"system/Clock.cpp", "#include \"platform/system/Clock.h\"\n", nullptr},
+        {"system/Up.cpp", "#include \"platform/screen/Layout.h\"\n", "platform/screen/Layout.h"},
+        {"screen/Layout.h", "#include \"platform/system/Clock.h\"\n#include \"platform/input/Keys.h\"\n",
+         "platform/input/Keys.h"},
+        {"wayland/Outputs.h", "#include \"platform/screen/Layout.h\"\n#include \"platform/x11/List.h\"\n",
+         "platform/x11/List.h"},
+        {"x11/Keys.cpp", "#  include \"platform/input/Keys.h\"\n#include \"platform/sound/Pulse.h\"\n",
+         "platform/sound/Pulse.h"},
+        {"sound/Pulse.cpp", "#include \"platform/nowhere/Thing.h\"\n", "platform/nowhere/Thing.h"},
+        {"Loose.h", "#include <QString>\n", ""},
+        {"stray/Thing.cpp", "#include <QString>\n", ""},
+    };
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    test::plantTree(root.path(), cases);
+    const std::vector<Violation> violations = checkPlatformRooms(root.path());
+    test::expectPlanted(cases, &Case::wrongInclude, includesFoundIn(violations), describe(violations));
 }
 
 // A small tree with one file per case, fed to the same check.
@@ -221,17 +346,7 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
     ASSERT_TRUE(root.isValid());
     test::plantTree(root.path(), cases);
     const std::vector<Violation> violations = checkLayering(root.path(), layering);
-    test::expectPlanted(
-        cases, &Case::wrongInclude,
-        [&](const QString& file) {
-            std::vector<QString> found;
-            for (const Violation& v : violations) {
-                if (v.file == file)
-                    found.push_back(v.include);
-            }
-            return found;
-        },
-        describe(violations));
+    test::expectPlanted(cases, &Case::wrongInclude, includesFoundIn(violations), describe(violations));
 }
 
 }  // namespace

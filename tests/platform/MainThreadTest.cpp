@@ -1,5 +1,6 @@
 #include "platform/system/Guarded.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/WorkerThread.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/x11/X11SystemTray.h"
 
 #include "platform/system/PlatformLog.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 
 #include <X11/Xatom.h>

@@ -1,7 +1,7 @@
 #include "platform/x11/X11WindowStacking.h"
 
 #include "platform/system/PlatformLog.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowTree.h"
 
