@@ -1,7 +1,8 @@
 #include "app/GlobalStudioShortcuts.h"
 
+#include "app/AppLog.h"
 #include "platform/input/SystemHotKeys.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "preferences/AppPreferences.h"
 
 namespace sablewick {
@@ -71,8 +72,9 @@ std::vector<X11KeyChord> GlobalStudioShortcuts::x11Chords(const AppPreferences& 
             if (chord.keycode != 0)
                 chords.push_back(chord);
         }
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
         // No server, no typing to leave them out of.
+        qCWarning(lcApp) << "The system-wide keys cannot be matched to key codes:" << e.what();
     }
     return chords;
 }

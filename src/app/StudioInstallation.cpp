@@ -1,5 +1,6 @@
 #include "app/StudioInstallation.h"
 
+#include "app/AppLog.h"
 #include "platform/system/RegularFile.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ std::optional<QString> StudioInstallation::installedBuild() const
     QByteArray text;
     try {
         text = readRegularFile(buildInfoPath(), kMaximumBuildInfoSize);
-    } catch (const RegularFileError&) {
+    } catch (const RegularFileError& e) {
+        qCWarning(lcApp) << "The installed build cannot be read from" << buildInfoPath() << ":" << e.what();
         return std::nullopt;
     }
     const QJsonDocument document = QJsonDocument::fromJson(text);

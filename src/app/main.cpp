@@ -1,3 +1,4 @@
+#include "app/AppLog.h"
 #include "app/ImageWindowSession.h"
 #include "app/SablewickApp.h"
 #include "app/SablewickAppIcon.h"
@@ -11,6 +12,7 @@
 #include "platform/system/NumericLocale.h"
 #include "platform/system/PreferencesStore.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/system/StandardFolders.h"
 #include "preferences/AppPreferences.h"
 #include "screenshoteditor/ScreenshotEditorView.h"
 #include "workspace/InspectorPages.h"
@@ -24,18 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// Nothing is logged in release builds.
-void silentMessageHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-}  // namespace
-
 int main(int argc, char* argv[])
 {
-#ifdef NDEBUG
-    qInstallMessageHandler(silentMessageHandler);
-#endif
+    sablewick::logToStandardError();
     QApplication app(argc, argv);
     sablewick::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Sablewick"));
@@ -61,6 +54,7 @@ int main(int argc, char* argv[])
         break;
     }
 
+    qCDebug(sablewick::lcApp) << "Started; recovery copies lie in" << sablewick::StandardFolders::recovery();
     sablewick::AppPreferences& preferences = sablewick::AppPreferences::shared();
     preferences.applyApplicationAppearance();
     sablewick::installStudioKit(preferences);

@@ -2,6 +2,7 @@
 
 #include "document/DocumentError.h"
 #include "document/DocumentJson.h"
+#include "document/DocumentLog.h"
 #include "document/JsonFields.h"
 
 #include "platform/system/PreferencesStore.h"
@@ -125,7 +126,8 @@ CanvasPresets::CanvasPresets(PreferencesStore& defaults, QObject* parent) : QObj
         if (stored.typeId() != QMetaType::QByteArray)
             throw DocumentError(DocumentError::Kind::malformed, "The stored presets are not data.");
         m_items = decode(stored.toByteArray());
-    } catch (const DocumentError&) {
+    } catch (const DocumentError& e) {
+        qCWarning(lcDocument) << "The saved canvas looks cannot be read; they are kept aside:" << e.what();
         m_unreadable = stored;
     }
 }
@@ -221,7 +223,8 @@ bool CanvasPresets::persist(const std::vector<NamedCanvasStyle>& items)
     QByteArray data;
     try {
         data = encode(items);
-    } catch (const DocumentError&) {
+    } catch (const DocumentError& e) {
+        qCWarning(lcDocument) << "The canvas looks cannot be saved:" << e.what();
         return false;
     }
     keepUnreadableAside();

@@ -2,6 +2,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
+#include "document/DocumentLog.h"
 #include "document/JsonFields.h"
 
 #include <QFileInfo>
@@ -164,7 +165,8 @@ std::optional<FocusSidecar> sidecarForMovie(const QString& moviePath)
     const QString path = present ? finished : FocusSidecar::provisionalPathFor(moviePath);
     try {
         return readSidecar(path);
-    } catch (const DocumentError&) {
+    } catch (const DocumentError& e) {
+        qCWarning(lcDocument) << "The sidecar of" << moviePath << "cannot be read:" << e.what();
         return std::nullopt;  // a missing or unreadable sidecar counts as none
     }
 }

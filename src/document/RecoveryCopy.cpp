@@ -1,9 +1,9 @@
 #include "document/RecoveryCopy.h"
 
+#include "document/DocumentLog.h"
 #include "platform/system/FileAside.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 namespace sablewick::RecoveryCopy {
 
@@ -13,12 +13,12 @@ SetAside setAside(const QString& path, const std::string& reason)
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
     const FileAsideResult aside = moveFileAside(path, note);
     if (!aside) {
-        qWarning().noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str()
-                             << ") nor moved aside:" << aside.error.c_str();
+        qCWarning(lcDocument).noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str()
+                                        << ") nor moved aside:" << aside.error.c_str();
         return {false, QStringLiteral("The last edit's recovery copy cannot be read, and stays at %1.").arg(path)};
     }
-    qWarning().noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str() << "); kept as"
-                         << aside.path;
+    qCWarning(lcDocument).noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str()
+                                    << "); kept as" << aside.path;
     return {true, QStringLiteral("The last edit's recovery copy cannot be read. It is kept as %1.").arg(aside.path)};
 }
 

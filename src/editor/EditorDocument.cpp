@@ -3,6 +3,7 @@
 #include "document/DocumentError.h"
 #include "document/RecoveryCopy.h"
 #include "editor/EditorError.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorNotice.h"
 #include "editor/EditorPlayback.h"
 #include "editor/EditorWorkers.h"
@@ -11,7 +12,7 @@
 #include "document/DocumentFile.h"
 #include "platform/system/StandardFolders.h"
 #include "rendering/Compositor.h"
-#include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 
 #include <filesystem>
 #include <QCoreApplication>
@@ -52,7 +53,8 @@ bool hasVersionBelowCurrent(const QString& path)
     std::string text;
     try {
         text = DocumentFile::readBounded(path, ProjectFile::largestFileSize);
-    } catch (const DocumentError&) {
+    } catch (const DocumentError& e) {
+        qCWarning(lcEditor) << "The version of" << path << "cannot be read again:" << e.what();
         return false;
     }
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);

@@ -3,6 +3,7 @@
 #include "editor/EditorNotice.h"
 #include "editor/LeftoverRemoval.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PreferencesStore.h"
 #include "rendering/ExporterTemporaries.h"
 

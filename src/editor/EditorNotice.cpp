@@ -1,6 +1,7 @@
 #include "editor/EditorNotice.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
+#include "platform/system/Publish.h"
 
 #include <functional>
 

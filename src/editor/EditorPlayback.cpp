@@ -5,7 +5,7 @@
 #include "editor/EditorNotice.h"
 #include "media/PlaybackInterfaces.h"
 #include "rendering/ExportJob.h"
-#include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 
 #include <functional>
 

@@ -1,5 +1,6 @@
 #include "editor/EditorServices.h"
 
+#include "editor/EditorLog.h"
 #include "media/DisplayRotation.h"
 #include "media/MediaProbe.h"
 #include "media/PicturesReach.h"
@@ -32,7 +33,8 @@ public:
                 image = resampledImage(image, fitted.expandedTo(QSize(1, 1)));
             }
             return image;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcEditor) << "A thumbnail at" << seconds << "s could not be made:" << e.what();
             return {};  // a failed thumbnail is left out; it must not end the worker thread
         }
     }
@@ -70,7 +72,8 @@ public:
     {
         try {
             return std::make_unique<MediaThumbnailReader>(path.toStdString());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcEditor) << "The thumbnails of" << path << "cannot be read:" << e.what();
             return nullptr;
         }
     }

@@ -1,5 +1,7 @@
 #include "media/AudioStream.h"
 
+#include "media/MediaLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -39,8 +41,9 @@ AudioBuffer readAll(AudioStream& stream, std::int64_t maxFrames, std::int64_t ex
     if (expectedFrames > 0) {
         try {
             buffer.samples.reserve(static_cast<std::size_t>(std::min(expectedFrames, maxFrames) * channels));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A length the system cannot give at once is grown to as the sound comes.
+            qCWarning(lcMedia) << "Room for" << expectedFrames << "frames of sound cannot be had at once:" << e.what();
         }
     }
     constexpr std::int64_t kChunk = 8192;

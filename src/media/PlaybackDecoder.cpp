@@ -2,6 +2,7 @@
 
 #include "media/AudioDecoder.h"
 #include "media/MediaError.h"
+#include "media/MediaLog.h"
 #include "media/PicturesReach.h"
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
@@ -42,8 +43,9 @@ PlaybackDecoder::PlaybackDecoder(std::unique_ptr<VideoFrameSource> video, const 
         try {
             m_audio = std::make_unique<AudioDecoder>(path, AudioFormat{PlaybackMovieSound::sampleRate, PlaybackMovieSound::channels});
             m_sound = std::move(sound);
-        } catch (const MediaError&) {
+        } catch (const MediaError& e) {
             // A movie whose sound cannot be decoded still plays its picture.
+            qCWarning(lcMedia) << "The sound of" << path.c_str() << "cannot be played:" << e.what();
         }
     }
     m_soundEnded = !m_audio;
@@ -229,7 +231,8 @@ void PlaybackDecoder::run()
                 if (restart)
                     m_audio->restart(*restart);
                 ended = !decodeSoundAhead(kSoundChunk);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcMedia) << "The sound stops playing:" << e.what();
                 ended = true;  // the picture plays on without sound
             }
             lock.lock();

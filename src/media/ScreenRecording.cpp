@@ -3,6 +3,7 @@
 #include "media/FfmpegSupport.h"
 #include "media/LiveAudioMixer.h"
 #include "media/LiveMovieWriter.h"
+#include "media/MediaLog.h"
 #include "media/MovieWriter.h"
 #include "media/Yuv420Frame.h"
 #include "platform/sound/PulseConnection.h"
@@ -188,9 +189,10 @@ struct ScreenRecording::State {
             return;
         try {
             sound = settings.sound ? settings.sound() : std::make_unique<PulseSound>();
-        } catch (const PulseError&) {
+        } catch (const PulseError& e) {
             // The system's sound is a nicety: without a server the movie is silent. A
             // microphone asked for is not, and the caller reports it.
+            qCWarning(lcMedia) << "The recording has no sound server:" << e.what();
             if (settings.microphone)
                 throw;
             return;
@@ -200,8 +202,9 @@ struct ScreenRecording::State {
             try {
                 if (std::string output = sound->systemOutputSource(); !output.empty())
                     sources.push_back(std::move(output));
-            } catch (const PulseError&) {
+            } catch (const PulseError& e) {
                 // Without the system's output the microphone alone is recorded, or nothing.
+                qCWarning(lcMedia) << "The system's sound output cannot be recorded:" << e.what();
             }
         }
         if (settings.microphone)
@@ -220,9 +223,13 @@ struct ScreenRecording::State {
                         try {
                             mix.lock()->mixer->add(input, samples, count, capturedAt, monotonicSeconds());
                         } catch (...) {
+                            qCWarning(lcMedia)
+                                << "A piece of recorded sound is lost:"
+                                << exceptionReason(std::current_exception(), "an unknown failure").c_str();
                         }
                     }));
-            } catch (const PulseError&) {
+            } catch (const PulseError& e) {
+                qCWarning(lcMedia) << "The sound source" << sources[i].c_str() << "cannot be recorded:" << e.what();
                 if (settings.microphone && i + 1 == sources.size())
                     throw;
             }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/x11/LeftOutWindows.h"
-#include "platform/ScreenFrameSource.h"
+#include "platform/screen/ScreenFrameSource.h"
 
 #include <QRect>
 #include <QSize>

@@ -2,6 +2,7 @@
 
 #include "platform/sound/PulseConnection.h"
 #include "platform/sound/PulseSourceWatch.h"
+#include "recording/RecordingLog.h"
 
 namespace sablewick::DefaultMicrophone {
 
@@ -17,7 +18,8 @@ std::optional<PulseConnection::ServerNames> microphoneSource()
         if (names.defaultSource.empty() || names.defaultSourceIsMonitor)
             return std::nullopt;
         return names;
-    } catch (const PulseError&) {
+    } catch (const PulseError& e) {
+        qCWarning(lcRecording) << "The default microphone cannot be asked for:" << e.what();
         return std::nullopt;
     }
 }
@@ -36,7 +38,8 @@ std::unique_ptr<DeviceWatch> watch(std::function<void()> changed)
 {
     try {
         return std::make_unique<SourceWatch>(std::move(changed));
-    } catch (const PulseError&) {
+    } catch (const PulseError& e) {
+        qCWarning(lcRecording) << "Microphones cannot be watched:" << e.what();
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/wayland/PortalScreenCast.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "recording/DefaultMicrophone.h"
+#include "recording/RecordingLog.h"
 #include "recording/ScreenCaptureSession.h"
 
 namespace sablewick {
@@ -166,7 +167,8 @@ std::optional<std::uint32_t> PortalCaptureBackend::mainDisplayID()
     if (!m_layout) {
         try {
             displays();
-        } catch (const CaptureError&) {
+        } catch (const CaptureError& error) {
+            qCWarning(lcRecording) << "The main display cannot be found:" << error.message();
             return std::nullopt;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/system/Guarded.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/screen/DisplayLayout.h"
 #include "recording/CaptureBackend.h"
 #include "recording/CaptureStarters.h"
 

@@ -1,5 +1,7 @@
 #include "recording/ProvisionalSidecar.h"
 
+#include "recording/RecordingLog.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,6 +71,8 @@ void ProvisionalSidecar::run()
         } catch (...) {
             // The copy is only insurance: the next record tries again, and the finished sidecar
             // reports its own failure.
+            qCWarning(lcRecording) << "The provisional sidecar" << m_path << "could not be written:"
+                                   << exceptionReason(std::current_exception(), "an unknown failure").c_str();
         }
     }
 }

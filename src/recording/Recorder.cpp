@@ -6,6 +6,8 @@
 #include "recording/RecordingFiles.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
+#include "platform/system/Publish.h"
+#include "recording/RecordingLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -319,11 +321,13 @@ void Recorder::finishBeforeExit()
         // What fails here leaves the movie as far as its last fragment: still worth its sidecar.
         try {
             m_session->finishMovie();
-        } catch (const CaptureError&) {
+        } catch (const CaptureError& error) {
+            qCWarning(lcRecording) << "The movie could not be finished at exit:" << error.message();
         }
         try {
             m_session->stopCapture();
-        } catch (const CaptureError&) {
+        } catch (const CaptureError& error) {
+            qCWarning(lcRecording) << "The capture could not be stopped at exit:" << error.message();
         }
     }
     m_session->waitForMovie();

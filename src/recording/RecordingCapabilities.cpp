@@ -1,6 +1,7 @@
 #include "recording/RecordingCapabilities.h"
 
 #include "recording/RecordingCaptureGeometry.h"
+#include "recording/RecordingLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,9 @@ RecordingCapabilities RecordingCapabilities::read(CaptureBackend& backend)
     try {
         for (const CaptureDisplay& d : backend.displays())
             result.displays.push_back({d.id, d.name, RecordingCaptureGeometry::pixelSize(d.size, d.scale)});
-    } catch (const CaptureError&) {
+    } catch (const CaptureError& error) {
         // No display can be listed: the sheet says so and start stays off.
+        qCWarning(lcRecording) << "No display can be listed:" << error.message();
     }
     result.mainDisplayID = backend.mainDisplayID();
     result.microphoneName = backend.defaultMicrophoneName();

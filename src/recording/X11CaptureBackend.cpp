@@ -4,9 +4,11 @@
 #include "platform/system/MonotonicClock.h"
 #include "platform/system/ThreadName.h"
 #include "platform/system/WorkerThread.h"
+#include "platform/x11/DisplayList.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowEraser.h"
 #include "recording/DefaultMicrophone.h"
+#include "recording/RecordingLog.h"
 #include "recording/ScreenCaptureSession.h"
 
 namespace sablewick {
@@ -70,7 +72,8 @@ bool X11CaptureBackend::canMonitorInput()
     try {
         X11InputMonitor probe({}, {});
         return true;
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcRecording) << "Clicks and typing cannot be followed:" << e.what();
         return false;
     }
 }
@@ -82,8 +85,9 @@ std::optional<QString> X11CaptureBackend::panelShownReason()
         const X11Connection connection = openX11Connection();
         if (X11WindowEraser::available(connection.get()))
             return std::nullopt;
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
         // No server: nothing is recorded, and the sheet says why elsewhere.
+        qCWarning(lcRecording) << "The X server cannot be asked for Composite:" << e.what();
         return std::nullopt;
     }
     return QStringLiteral("The recording panel shows in it: the X server offers no Composite extension.");
@@ -145,7 +149,10 @@ std::optional<QPointF> locate(std::unique_ptr<X11Pointer>& pointer, const Displa
         if (!pointer)
             pointer = std::make_unique<X11Pointer>();
         return layout.globalPoint(pointer->position());
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        // Said once a connection: readings come many times a second.
+        if (pointer)
+            qCWarning(lcRecording) << "The pointer can no longer be read:" << e.what();
         pointer.reset();  // a lost connection is let go; the next reading tries a new one
         return std::nullopt;
     }
@@ -157,7 +164,8 @@ QPointF X11CaptureBackend::pointerLocation()
 {
     try {
         return locate(m_pointer, layout()).value_or(kNowhere);
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcRecording) << "The pointer's display cannot be found:" << e.what();
         return kNowhere;
     }
 }
@@ -169,14 +177,16 @@ std::function<PointerReading()> X11CaptureBackend::pointerReader()
     DisplayLayout current;
     try {
         current = layout();
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcRecording) << "The pointer cannot be followed without the displays:" << e.what();
         return {};
     }
     auto pointer = std::make_shared<std::unique_ptr<X11Pointer>>();
     try {
         *pointer = std::make_unique<X11Pointer>();  // opened now: the first sample is not late
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
         // Opened by the first reading, which is then nowhere until the server answers.
+        qCWarning(lcRecording) << "The pointer cannot be read yet:" << e.what();
     }
     return [pointer, current] {
         const double time = monotonicSeconds();

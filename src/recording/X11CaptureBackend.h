@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/AtspiCaret.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/screen/DisplayLayout.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "recording/CaptureBackend.h"
 #include "recording/CaptureStarters.h"

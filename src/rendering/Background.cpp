@@ -6,6 +6,7 @@
 #include "rendering/ImageResampler.h"
 
 #include "platform/system/RegularFile.h"
+#include "rendering/RenderingLog.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,7 +30,8 @@ QImage readPicture(const QUrl& url)
     QByteArray bytes;
     try {
         bytes = readRegularFile(url.toLocalFile(), kLargestFile);
-    } catch (const RegularFileError&) {
+    } catch (const RegularFileError& e) {
+        qCWarning(lcRendering) << "The background picture" << url.toLocalFile() << "cannot be read:" << e.what();
         return {};
     }
     QBuffer buffer(&bytes);

@@ -15,6 +15,7 @@
 #include "rendering/FrameComposer.h"
 #include "rendering/FramePipeline.h"
 #include "rendering/InteractionSoundtrack.h"
+#include "rendering/RenderingLog.h"
 
 #include <QFileInfo>
 
@@ -170,8 +171,9 @@ std::unique_ptr<AudioStream> assembleAudio(const MediaInfo& source, const EditSe
         try {
             inputs.push_back({std::make_unique<AudioDecoder>(soundtrack.toStdString(), kAudioFormat, options),
                               AudioMix::clampVolume(settings.effectiveInteractionVolume()), 0});
-        } catch (const MediaError&) {
+        } catch (const MediaError& e) {
             // A soundtrack that cannot be read back is left out, as a file without sound would be.
+            qCWarning(lcRendering) << "The interaction sounds are left out of the export:" << e.what();
         }
     }
     if (inputs.empty())

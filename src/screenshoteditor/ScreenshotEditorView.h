@@ -2,7 +2,7 @@
 
 #include "components/WindowActions.h"
 #include "components/WindowSheet.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/screen/DisplayLayout.h"
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/ScreenshotEditorPresenter.h"
 #include "screenshots/ScreenshotCaptureOptions.h"

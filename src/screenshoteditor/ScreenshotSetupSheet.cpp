@@ -6,6 +6,7 @@
 #include "components/StudioMenuPicker.h"
 #include "components/StudioSegments.h"
 #include "components/StudioSwitch.h"
+#include "screenshoteditor/ScreenshotEditorLog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -137,7 +138,8 @@ DisplayLayout ScreenshotSetupSheet::readDisplays() const
 {
     try {
         return m_displays ? m_displays() : DisplayLayout{};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcScreenshotEditor) << "No displays can be offered:" << e.what();
         return {};  // no X server to ask: no displays to offer
     }
 }

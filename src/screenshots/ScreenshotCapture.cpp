@@ -2,6 +2,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/RegularFile.h"
 #include "platform/system/StandardFolders.h"
@@ -11,6 +12,7 @@
 #include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotRenderer.h"
 #include "platform/system/MainThreadCheck.h"
+#include "screenshots/ScreenshotsLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,7 +60,8 @@ QImage displayPart(const QImage& desktop, std::optional<std::uint32_t> displayID
     DisplayLayout layout;
     try {
         layout = WaylandOutputs::layout(WaylandOutputs::current());
-    } catch (const WaylandError&) {
+    } catch (const WaylandError& e) {
+        qCWarning(lcScreenshots) << "The outputs cannot be read; the whole desktop is kept:" << e.what();
         return desktop;
     }
     const DisplayInfo* display = displayID ? layout.find(*displayID) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/x11/DisplayList.h"
+#include "platform/screen/DisplayLayout.h"
+#include "platform/x11/X11Error.h"
 
 #include <QImage>
 #include <QString>

@@ -6,14 +6,17 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
+#include "platform/system/Publish.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/StandardFolders.h"
 #include "platform/system/TaskScheduler.h"
+#include "platform/system/WorkerThread.h"
 #include "rendering/Compositor.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterError.h"
 #include "screenshots/ImageOpenWorkers.h"
 #include "screenshots/ScreenshotError.h"
+#include "screenshots/ScreenshotsLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -560,6 +563,8 @@ void ScreenshotModel::runPreview()
             image = ScreenshotRenderer::render(source, settings, marks, size, nullptr, canvas.get());
         } catch (...) {
             // A failed preview leaves the previous one in place.
+            qCWarning(lcScreenshots) << "The preview could not be drawn:"
+                                     << exceptionReason(std::current_exception(), "an unknown failure").c_str();
         }
         postToMain(this, [this, revision, url, image] { previewRendered(revision, url, image); });
     };

@@ -1,6 +1,6 @@
 #include "screenshots/X11Screen.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11RootWindow.h"
 
 #include <QPainter>

@@ -1,4 +1,6 @@
 #include "screenshots/ScreenshotCaptureServices.h"
+
+#include "platform/x11/DisplayList.h"
 #include "screenshots/X11Screen.h"
 
 namespace sablewick {

@@ -6,6 +6,7 @@
 #include "platform/system/PoolTask.h"
 #include "platform/system/RegularFile.h"
 #include "workspace/CanvasBackground.h"
+#include "workspace/WorkspaceLog.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,7 +24,8 @@ QImage decodeCovering(const QString& path, QSize cover)
     QByteArray data;
     try {
         data = readRegularFile(path, 64 * 1024 * 1024);
-    } catch (const RegularFileError&) {
+    } catch (const RegularFileError& e) {
+        qCWarning(lcWorkspace) << "The picture" << path << "cannot be read:" << e.what();
         return {};
     }
     QBuffer buffer(&data);

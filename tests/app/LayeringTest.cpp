@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,6 @@ const std::vector<QStringList> sideBySide{
     {QStringLiteral("editor"), QStringLiteral("recording"), QStringLiteral("screenshots")},
     {QStringLiteral("mainwindow"), QStringLiteral("screenshoteditor")},
 };
-
-// The rooms of the platform folder, bottom first: each speaks to one part of the system and
-// includes only rooms below it (the interfaces it implements live there or at the folder's top,
-// which includes no room), so no two rooms include each other.
-const QStringList platformRooms{QStringLiteral("system"), QStringLiteral("sound"), QStringLiteral("accessibility"),
-                                QStringLiteral("input"),  QStringLiteral("x11"),   QStringLiteral("wayland")};
 
 struct Layering {
     QStringList folders;             // bottom first
@@ -92,6 +87,52 @@ struct Violation {
     QString reason;
 };
 
+// Every include line of every source file under `sourceRoot`: `admit` takes a file's path relative
+// to the root and says whether its lines are read (it may note a violation of its own); `include`
+// then sees each include line with the file's path and the line's number. A file that cannot be
+// read is a violation.
+void readIncludes(
+    const QString& sourceRoot, std::vector<Violation>& violations,
+    const std::function<bool(const QString& relative)>& admit,
+    const std::function<void(const QString& path, int number, const QRegularExpressionMatch& match)>& include,
+    const QRegularExpression& includeLine)
+{
+    const QDir root(sourceRoot);
+    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = root.relativeFilePath(path);
+        if (!admit(relative))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            violations.push_back({relative, 0, {}, QStringLiteral("unreadable")});
+            continue;
+        }
+        int number = 0;
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch match = includeLine.match(QString::fromUtf8(file.readLine()));
+            ++number;
+            if (match.hasMatch())
+                include(path, number, match);
+        }
+    }
+}
+
+// What the check found in one planted file, for expectPlanted.
+std::function<std::vector<QString>(const QString&)> includesFoundIn(const std::vector<Violation>& violations)
+{
+    return [&violations](const QString& file) {
+        std::vector<QString> found;
+        for (const Violation& v : violations) {
+            if (v.file == file)
+                found.push_back(v.include);
+        }
+        return found;
+    };
+}
+
 // Every include under `sourceRoot` (one folder per layer) that breaks the layering.
 std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& layering)
 {
@@ -101,31 +142,21 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
     const QRegularExpression includeLine(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     std::vector<Violation> violations;
 
-    QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cpp")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = root.relativeFilePath(path);
-        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
-        const int rank = static_cast<int>(layering.folders.indexOf(folder));
+    QString relative;
+    QString folder;
+    int rank = -1;
+    const auto admit = [&](const QString& file) {
+        relative = file;
+        folder = relative.section(QLatin1Char('/'), 0, 0);
+        rank = static_cast<int>(layering.folders.indexOf(folder));
         if (!relative.contains(QLatin1Char('/')))
-            continue;  // nothing lives at the top of the tree
-        if (rank < 0) {
+            return false;  // nothing lives at the top of the tree
+        if (rank < 0)
             violations.push_back({relative, 0, {}, QStringLiteral("folder missing from the build order")});
-            continue;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            violations.push_back({relative, 0, {}, QStringLiteral("unreadable")});
-            continue;
-        }
-        int lineNumber = 0;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            ++lineNumber;
-            const QRegularExpressionMatch match = includeLine.match(line);
-            if (!match.hasMatch())
-                continue;
+        return rank >= 0;
+    };
+    const auto check =
+        [&](const QString& path, int lineNumber, const QRegularExpressionMatch& match) {
             const bool quoted = match.captured(1) == QLatin1String("\"");
             QString include = match.captured(2).trimmed();
             if (quoted && include.contains(QLatin1String(".."))) {
@@ -133,18 +164,6 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
                 include = root.relativeFilePath(QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + include));
             }
             const QString first = include.section(QLatin1Char('/'), 0, 0);
-            if (folder == QLatin1String("platform") && first == folder && include.count(QLatin1Char('/')) == 2) {
-                const QString room = relative.count(QLatin1Char('/')) == 2 ? relative.section(QLatin1Char('/'), 1, 1)
-                                                                           : QString();
-                const QString included = include.section(QLatin1Char('/'), 1, 1);
-                const qsizetype roomRank = room.isEmpty() ? -1 : platformRooms.indexOf(room);
-                const qsizetype includedRank = platformRooms.indexOf(included);
-                if (room.isEmpty()
-                    || (room != included && (roomRank < 0 || includedRank < 0 || includedRank > roomRank)))
-                    violations.push_back({relative, lineNumber, include,
-                                          (room.isEmpty() ? QStringLiteral("the top of platform") : room)
-                                              + QStringLiteral(" may not include the room ") + included});
-            }
             if (include.contains(QLatin1Char('/'))) {
                 const int includedRank = static_cast<int>(layering.folders.indexOf(first));
                 if (includedRank > rank)
@@ -163,8 +182,60 @@ std::vector<Violation> checkLayering(const QString& sourceRoot, const Layering& 
             if (widgets && rank < viewRank)
                 violations.push_back({relative, lineNumber, include,
                                       folder + QStringLiteral(" is below the kit and may not use widgets")});
-        }
+        };
+    readIncludes(sourceRoot, violations, admit, check, includeLine);
+    return violations;
+}
+
+// The rooms of the platform in rows, bottom first: what every room may use (threads, clocks,
+// files), then the interfaces and plain types that the systems' rooms share (a screen's layout and
+// pictures, the system-wide keys), then one room for each system the program speaks to, side by
+// side. A room includes only itself and the rows below it; nothing lies outside every room.
+const std::vector<QStringList> platformRooms{
+    {QStringLiteral("system")},
+    {QStringLiteral("screen"), QStringLiteral("input")},
+    {QStringLiteral("sound"), QStringLiteral("accessibility"), QStringLiteral("x11"), QStringLiteral("wayland")},
+};
+
+int roomRow(const QString& room)
+{
+    for (std::size_t row = 0; row < platformRooms.size(); ++row) {
+        if (platformRooms[row].contains(room))
+            return static_cast<int>(row);
     }
+    return -1;
+}
+
+// Every include of a platform file (under `platformRoot`) that leaves its room for one beside or
+// above it, and every file outside the rooms.
+std::vector<Violation> checkPlatformRooms(const QString& platformRoot)
+{
+    const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"(platform/([^/"]+)/[^"]*)")re"));
+    std::vector<Violation> violations;
+    QString relative;
+    QString room;
+    int row = -1;
+    const auto admit = [&](const QString& file) {
+        relative = file;
+        room = relative.section(QLatin1Char('/'), 0, 0);
+        row = roomRow(room);
+        if (!relative.contains(QLatin1Char('/')) || row < 0) {
+            violations.push_back({relative, 0, {}, QStringLiteral("outside every room of the platform")});
+            return false;
+        }
+        return true;
+    };
+    const auto check = [&](const QString&, int lineNumber, const QRegularExpressionMatch& match) {
+        const QString include = match.captured(1);
+        const QString included = match.captured(2);
+        if (included == room)
+            return;
+        const int includedRow = roomRow(included);
+        if (includedRow < 0 || includedRow >= row)
+            violations.push_back(
+                {relative, lineNumber, include, room + QStringLiteral(" may not include the room ") + included});
+    };
+    readIncludes(platformRoot, violations, admit, check, includeLine);
     return violations;
 }
 
@@ -194,6 +265,39 @@ TEST(LayeringTest, TheSourceTreeKeepsItsLayers)
     EXPECT_TRUE(violations.empty()) << describe(violations);
 }
 
+TEST(LayeringTest, EachPlatformRoomIncludesOnlyItselfAndTheRoomsBelow)
+{
+    const std::vector<Violation> violations = checkPlatformRooms(QStringLiteral(SABLEWICK_SOURCE_DIR "/src/platform"));
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(LayeringTest, PlantedWrongPlatformIncludesAreFound)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* wrongInclude;  // null when the file is sound
+    };
+    const std::vector<Case> cases{
+        {"system/Clock.cpp", "#include \"platform/system/Clock.h\"\n", nullptr},
+        {"system/Up.cpp", "#include \"platform/screen/Layout.h\"\n", "platform/screen/Layout.h"},
+        {"screen/Layout.h", "#include \"platform/system/Clock.h\"\n#include \"platform/input/Keys.h\"\n",
+         "platform/input/Keys.h"},
+        {"wayland/Outputs.h", "#include \"platform/screen/Layout.h\"\n#include \"platform/x11/List.h\"\n",
+         "platform/x11/List.h"},
+        {"x11/Keys.cpp", "#  include \"platform/input/Keys.h\"\n#include \"platform/sound/Pulse.h\"\n",
+         "platform/sound/Pulse.h"},
+        {"sound/Pulse.cpp", "#include \"platform/nowhere/Thing.h\"\n", "platform/nowhere/Thing.h"},
+        {"Loose.h", "#include <QString>\n", ""},
+        {"stray/Thing.cpp", "#include <QString>\n", ""},
+    };
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    test::plantTree(root.path(), cases);
+    const std::vector<Violation> violations = checkPlatformRooms(root.path());
+    test::expectPlanted(cases, &Case::wrongInclude, includesFoundIn(violations), describe(violations));
+}
+
 // A small tree with one file per case, fed to the same check.
 TEST(LayeringTest, PlantedWrongIncludesAreFound)
 {
@@ -215,14 +319,6 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
         {"platform/Up.h", "#  include <app/Window.h>\n", "app/Window.h"},
         {"platform/x11/Nested.cpp", "#include \"platform/system/Clock.h\"\n#include \"rendering/Writer.h\"\n",
          "rendering/Writer.h"},
-        {"platform/wayland/Down.cpp",
-         "#include \"platform/x11/DisplayList.h\"\n#include \"platform/input/SystemHotKeys.h\"\n"
-         "#include \"platform/wayland/PortalRequest.h\"\n#include \"platform/Frames.h\"\n",
-         nullptr},
-        {"platform/input/Up.cpp", "#include \"platform/system/Clock.h\"\n#include \"platform/x11/Keys.h\"\n",
-         "platform/x11/Keys.h"},
-        {"platform/Choice.cpp", "#include \"platform/wayland/Keys.h\"\n", "platform/wayland/Keys.h"},
-        {"platform/x11/Odd.cpp", "#include \"platform/gpu/Card.h\"\n", "platform/gpu/Card.h"},
         {"rendering/Relative.cpp", "#include \"../recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"editor/Peer.cpp", "#include \"recording/Recorder.h\"\n", "recording/Recorder.h"},
         {"recording/Peer.cpp", "#include \"editor/EditorModel.h\"\n", "editor/EditorModel.h"},
@@ -247,17 +343,7 @@ TEST(LayeringTest, PlantedWrongIncludesAreFound)
     ASSERT_TRUE(root.isValid());
     test::plantTree(root.path(), cases);
     const std::vector<Violation> violations = checkLayering(root.path(), layering);
-    test::expectPlanted(
-        cases, &Case::wrongInclude,
-        [&](const QString& file) {
-            std::vector<QString> found;
-            for (const Violation& v : violations) {
-                if (v.file == file)
-                    found.push_back(v.include);
-            }
-            return found;
-        },
-        describe(violations));
+    test::expectPlanted(cases, &Case::wrongInclude, includesFoundIn(violations), describe(violations));
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ QProcessEnvironment SablewickJourney::environment() const
     environment.insert("SABLEWICK_STATE_DIRECTORY", recovery());
     // What a screen reader turns on: the journeys find the controls where a screen reader does.
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    environment.insert(extraEnvironment);
     return environment;
 }
 

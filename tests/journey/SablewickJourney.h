@@ -49,6 +49,8 @@ protected:
     void launch(QProcess& instance, const QStringList& arguments = {}, const QString& folder = {});
     void launch(const QStringList& arguments = {}) { launch(app, arguments); }
     QProcessEnvironment environment() const;
+    // What the program's environment holds besides, from the next launch on.
+    QProcessEnvironment extraEnvironment;
 
     // Waits for one visible window of the program whose whole title matches; empty when none came.
     QString waitForWindow(const QString& titlePattern, int milliseconds = 30000) const;

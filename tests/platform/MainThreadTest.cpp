@@ -1,6 +1,7 @@
 #include "platform/system/Guarded.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
+#include "platform/system/Publish.h"
 #include "platform/system/WorkerThread.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A connection whose X server goes away, on a server of the test's own: the shared one must stay.
 #include "platform/x11/X11Connection.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11FrameGrabber.h"
 #include "support/EndsWithTest.h"

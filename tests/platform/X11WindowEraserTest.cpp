@@ -2,7 +2,7 @@
 // manager: what the pictures show in its place is worked out from the patterns laid out below.
 #include "platform/x11/X11FrameGrabber.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 
 #include "support/EndsWithTest.h"
 

@@ -5,7 +5,7 @@
 // 2: something failed; a message is on the standard error.
 #include "SelectionOverlay.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "screenshots/X11Screen.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "platform/accessibility/AtspiCaret.h"
 
 #include "platform/system/Guarded.h"
+#include "platform/system/PlatformLog.h"
 #include "platform/system/WorkerThread.h"
 
 #include <QRect>
@@ -155,6 +156,8 @@ struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
         try {
             follow();
         } catch (...) {
+            qCWarning(lcPlatform) << "The caret is no longer followed:"
+                                  << exceptionReason(std::current_exception(), "an unknown failure").c_str();
         }
         {
             auto s = shared.lock();

@@ -1,6 +1,7 @@
 #include "platform/system/PreferencesStore.h"
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/PlatformLog.h"
 #include "platform/system/RegularFile.h"
 #include "platform/system/StandardFolders.h"
 
@@ -314,11 +315,15 @@ void FilePreferencesStore::load()
         text = readRegularFile(m_path, kLargestFile);
     } catch (const RegularFileError& e) {
         m_unreadable = e.kind() != RegularFileError::Kind::missing;
+        if (m_unreadable)
+            qCWarning(lcPlatform) << "The preferences in" << m_path << "cannot be read:" << e.what();
         return;
     }
     std::map<QString, QVariant> decoded;
     if (!PreferencesFile::decode(text.toStdString(), decoded)) {
         m_unreadable = true;
+        qCWarning(lcPlatform) << "The preferences in" << m_path
+                              << "are not readable preferences; they will be kept aside";
         return;
     }
     replaceAll(std::move(decoded));

@@ -1,5 +1,6 @@
 #include "platform/system/ProcessorCount.h"
 
+#include "platform/system/PlatformLog.h"
 #include "platform/system/RegularFile.h"
 
 #include <sched.h>
@@ -18,7 +19,9 @@ std::string readSmallFile(const std::filesystem::path& path)
 {
     try {
         return readRegularFile(QString::fromStdString(path.string()), 64 * 1024).toStdString();
-    } catch (const RegularFileError&) {
+    } catch (const RegularFileError& e) {
+        if (e.kind() != RegularFileError::Kind::missing)
+            qCWarning(lcPlatform) << "The processor limit cannot be read from" << path.c_str() << ":" << e.what();
         return {};
     }
 }
@@ -37,7 +40,8 @@ std::optional<int> quotaProcessors(const std::string& cpuMax)
         microseconds = std::stoll(quota, &used);
         if (used != quota.size() || microseconds <= 0)
             return std::nullopt;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcPlatform) << "The processor quota" << quota.c_str() << "cannot be read:" << e.what();
         return std::nullopt;
     }
     return int(std::clamp<long long>((microseconds + period - 1) / period, 1, 1 << 16));

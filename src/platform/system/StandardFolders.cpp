@@ -1,5 +1,6 @@
 #include "platform/system/StandardFolders.h"
 
+#include "platform/system/PlatformLog.h"
 #include "platform/system/RegularFile.h"
 
 #include <QDir>
@@ -35,8 +36,10 @@ QString userDirectory(const QString& key, const QString& fallbackName)
     QByteArray text;
     try {
         text = readRegularFile(config() + QStringLiteral("/user-dirs.dirs"), kLargestFile);
-    } catch (const RegularFileError&) {
+    } catch (const RegularFileError& e) {
         // No readable list: the usual names below apply.
+        if (e.kind() != RegularFileError::Kind::missing)
+            qCWarning(lcPlatform) << "The user's folders cannot be read from user-dirs.dirs:" << e.what();
     }
     static const QRegularExpression line(QStringLiteral("^\\s*([A-Z_]+)\\s*=\\s*\"(.*)\"\\s*$"));
     for (const QByteArray& bytes : text.split('\n')) {

@@ -1,6 +1,7 @@
 #include "platform/system/WorkerThread.h"
 
 #include "platform/system/Guarded.h"
+#include "platform/system/PlatformLog.h"
 #include "platform/system/ThreadName.h"
 
 #include <condition_variable>
@@ -53,6 +54,8 @@ void WorkerThread::start(const char* name, std::function<void()> body, Failed fa
                 if (failed)
                     failed(reason);
             } catch (...) {
+                qCWarning(lcPlatform) << "The failure of" << threadName.c_str()
+                                      << "could not be reported:" << reason.c_str();
             }
         });
         // What the body holds may own this worker: it goes here, not with the worker.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ScreenFrameSource.h"
+#include "platform/screen/ScreenFrameSource.h"
 
 #include <QPointF>
 #include <QSize>

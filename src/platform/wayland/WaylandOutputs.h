@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DisplayList.h"
+#include "platform/screen/DisplayLayout.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11FloatingWindow.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/system/PlatformLog.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 
 #include <X11/Xatom.h>
@@ -21,7 +22,8 @@ X11Connection connect()
 {
     try {
         return openX11Connection();
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcPlatform) << "A floating window cannot be placed on every workspace:" << e.what();
         return nullptr;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "platform/system/MonotonicClock.h"
 #include "platform/system/WorkerThread.h"
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowTree.h"
 

@@ -1,6 +1,6 @@
 #include "platform/x11/X11RootWindow.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 
 #include <X11/Xatom.h>

@@ -1,6 +1,7 @@
 #include "platform/x11/X11SystemTray.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/system/PlatformLog.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 
 #include <X11/Xatom.h>
@@ -15,7 +16,8 @@ std::optional<std::uint32_t> systemTrayForeground()
     X11Connection connection;
     try {
         connection = openX11Connection();
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcPlatform) << "The system tray cannot be looked for:" << e.what();
         return std::nullopt;
     }
     Display* display = connection.get();

@@ -1,6 +1,6 @@
 #include "platform/x11/X11WindowEraser.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowTree.h"
 

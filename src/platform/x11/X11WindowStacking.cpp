@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowStacking.h"
 
-#include "platform/x11/DisplayList.h"
+#include "platform/system/PlatformLog.h"
+#include "platform/x11/X11Error.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowTree.h"
 
@@ -35,7 +36,8 @@ std::vector<unsigned long> x11StackingOrder(const std::vector<unsigned long>& wi
     X11Connection connection;
     try {
         connection = openX11Connection();
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcPlatform) << "The windows' stacking order cannot be read:" << e.what();
         return windows;
     }
     Display* display = connection.get();

@@ -1,0 +1,7 @@
+#include "editor/EditorLog.h"
+
+namespace sablewick {
+
+Q_LOGGING_CATEGORY(lcEditor, "sablewick.editor", QtInfoMsg)
+
+}  // namespace sablewick

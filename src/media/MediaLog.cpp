@@ -1,0 +1,7 @@
+#include "media/MediaLog.h"
+
+namespace sablewick {
+
+Q_LOGGING_CATEGORY(lcMedia, "sablewick.media", QtInfoMsg)
+
+}  // namespace sablewick

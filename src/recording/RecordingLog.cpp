@@ -1,0 +1,7 @@
+#include "recording/RecordingLog.h"
+
+namespace sablewick {
+
+Q_LOGGING_CATEGORY(lcRecording, "sablewick.recording", QtInfoMsg)
+
+}  // namespace sablewick
