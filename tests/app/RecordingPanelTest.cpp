@@ -130,6 +130,56 @@ TEST_F(RecordingPanelFlowTest, FollowsTheRecordingFromStartToReady)
     EXPECT_FALSE(controller.panel());
 }
 
+// The columns of the panel's picture, right of its status mark and left of `until`, that hold ink
+// standing apart from the panel's ground (read left of the mark on the same line of pixels).
+int inkedColumns(RecordingPanel& panel, int until)
+{
+    const QImage picture = panel.grab().toImage();
+    int columns = 0;
+    for (int x = 16 + 18 + 12; x < until; ++x) {
+        for (int y = 6; y < picture.height() - 6; ++y) {
+            const QColor ink = picture.pixelColor(x, y), ground = picture.pixelColor(8, y);
+            if (std::abs(ink.red() - ground.red()) + std::abs(ink.green() - ground.green())
+                    + std::abs(ink.blue() - ground.blue())
+                > 120) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// Every row draws its words in the room its buttons leave, the finishing one too, which a user
+// sees only for the moment the movie takes to finish.
+TEST_F(RecordingPanelFlowTest, EveryRowDrawsItsWords)
+{
+    record();
+    controller.show(recorder);
+    RecordingPanel& panel = *controller.panel();
+    const auto leftOf = [&](const char* name) {
+        for (const QWidget* w : panel.findChildren<QWidget*>())
+            if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+                w->isVisibleTo(&panel)
+                && (w->accessibleName() == name || w->inherits(name) || (button && button->text() == name)))
+                return w->mapTo(&panel, QPoint()).x();
+        ADD_FAILURE() << "no " << name << " shows";
+        return 0;
+    };
+    EXPECT_GE(inkedColumns(panel, leftOf("Mark zoom at pointer")), 20) << "recording";
+    recorder.stop();
+    ASSERT_EQ(panel.row(), RecordingPanel::Row::finishing);
+    EXPECT_GE(inkedColumns(panel, leftOf("QProgressBar")), 60) << "finishing";
+    backend.lastEvents.finished();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.row(), RecordingPanel::Row::ready);
+    EXPECT_GE(inkedColumns(panel, leftOf("Edit")), 60) << "ready";
+
+    recorder.start({});
+    ASSERT_EQ(panel.row(), RecordingPanel::Row::stopped);
+    EXPECT_GE(inkedColumns(panel, leftOf("Dismiss recording controls")), 60) << "stopped";
+}
+
 TEST_F(RecordingPanelFlowTest, ShowsWhyARecordingStopped)
 {
     record();

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -201,7 +202,14 @@ TEST_F(SablewickAppTest, MainWindowIsFramedAndRegistered)
     QWidget* main = SablewickLifecycle::editorWindow;
     ASSERT_TRUE(main);
     EXPECT_EQ(main->windowTitle(), "Sablewick");
-    EXPECT_EQ(main->size(), QSize(1380, 900));
+    // Its default size, where the screen holds it with a frame; this screen is smaller.
+    const QRect room = main->screen()->availableGeometry();
+    const auto fitsAtDefaultOrFills = [&](const QWidget* window, QSize size) {
+        return room.contains(window->geometry())
+            && (window->width() == size.width() || window->width() >= room.width() - 40)
+            && (window->height() == size.height() || window->height() >= room.height() - 40);
+    };
+    EXPECT_TRUE(fitsAtDefaultOrFills(main, QSize(1380, 900))) << main->width() << "x" << main->height();
     EXPECT_EQ(main->objectName(), "editor");
     EXPECT_EQ(SablewickLifecycle::editor, &app->session().editor());
 
@@ -209,7 +217,7 @@ TEST_F(SablewickAppTest, MainWindowIsFramedAndRegistered)
     QWidget* image = SablewickLifecycle::screenshotWindow;
     ASSERT_TRUE(image);
     EXPECT_EQ(image->windowTitle(), "Image Studio");
-    EXPECT_EQ(image->size(), QSize(1280, 840));
+    EXPECT_TRUE(fitsAtDefaultOrFills(image, QSize(1280, 840))) << image->width() << "x" << image->height();
     image->close();
 }
 

@@ -393,7 +393,13 @@ TEST_F(RecordingJourney, TheTrayIconStaysDockedAndFollowsTheRecording)
     EXPECT_TRUE(waitFor(docked)) << "after the recording the tray icon is " << trayIconNow();
     EXPECT_TRUE(waitFor([&] { return !differ(idle, desktop().grab(*icon), 20); }))
         << "the tray icon still shows a recording";
-    EXPECT_TRUE(waitFor([&] { return windows(".+").contains(main) && desktop().windowGeometry(main) == mainFrame; }))
+    // Where it stood, or just below the recording panel that stays, where that covered its place.
+    const QRect panel = desktop().windowGeometry(waitForWindow(titled("Recording")));
+    const auto cameBack = [&] {
+        const QRect now = desktop().windowGeometry(main);
+        return now == mainFrame || (now.x() == mainFrame.x() && mainFrame.top() <= panel.bottom() && now.top() > panel.bottom());
+    };
+    EXPECT_TRUE(waitFor([&] { return windows(".+").contains(main) && cameBack(); }))
         << "the main window came back at " << desktop().windowGeometry(main).x() << ","
         << desktop().windowGeometry(main).y() << " instead of " << mainFrame.x() << "," << mainFrame.y();
 

@@ -149,8 +149,9 @@ TEST_F(ScreenshotJourney, WindowsComeBackWhereTheyStood)
 {
     const QString image = startWithBothWindows();
     ASSERT_FALSE(image.isEmpty());
-    // Two windows that overlap, each where the user put it.
-    desktop().xdotool({"windowsize", "--sync", main, "900", "600", "windowmove", "--sync", main, "270", "109"});
+    // Two windows that overlap, each where the user put it, clear of the recording panel's place
+    // at the top (a window under the panel comes back below it).
+    desktop().xdotool({"windowsize", "--sync", main, "900", "600", "windowmove", "--sync", main, "270", "159"});
     desktop().xdotool({"windowsize", "--sync", image, "800", "560", "windowmove", "--sync", image, "640", "330"});
 
     struct Places {
