@@ -3,7 +3,6 @@
 #include "media/AudioDecoder.h"
 #include "media/MediaError.h"
 #include "media/MediaLog.h"
-#include "media/PicturesReach.h"
 #include "media/PlaybackError.h"
 #include "media/PlaybackMovieSound.h"
 #include "media/VideoFrameSource.h"
@@ -34,11 +33,6 @@ PlaybackDecoder::PlaybackDecoder(std::unique_ptr<VideoFrameSource> video, const 
                                  std::shared_ptr<PlaybackMovieSound> sound)
     : m_video(std::move(video))
 {
-    try {
-        m_cutShort = picturesEndInData(path).has_value();
-    } catch (const MediaError&) {
-        // Read as far as it goes; where the pictures stop is found by decoding.
-    }
     if (sound && m_video->info().hasAudio()) {
         try {
             m_audio = std::make_unique<AudioDecoder>(path, AudioFormat{PlaybackMovieSound::sampleRate, PlaybackMovieSound::channels});
@@ -134,6 +128,12 @@ QString PlaybackDecoder::failure() const
     return m_failure;
 }
 
+std::optional<double> PlaybackDecoder::failedPicturesEnd() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failedPicturesEnd;
+}
+
 std::uint64_t PlaybackDecoder::failureCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -151,14 +151,14 @@ void PlaybackDecoder::run()
         lock.unlock();
         std::optional<PlaybackFrame> frame;
         QString error;
+        std::optional<double> picturesEnd;
         try {
             if (std::optional<VideoFrame> decoded = decode())
                 frame = PlaybackFrame{std::move(decoded->image), decoded->time.seconds(), serial};
         } catch (const MediaError& e) {
-            // The pictures of a file known to stop early end where they do; the player was told
-            // so when it opened, and playing up to there is no failure.
-            if (!(m_cutShort && e.kind() == MediaErrorKind::picturesEndEarly))
-                error = describePlaybackError(e);
+            error = describePlaybackError(e);
+            if (e.picturesEnd())
+                picturesEnd = e.picturesEnd()->at;
         } catch (const std::exception& e) {
             error = describePlaybackError(e);
         }
@@ -169,6 +169,7 @@ void PlaybackDecoder::run()
             m_videoEnded = true;
             if (!error.isEmpty()) {
                 m_failure = error;
+                m_failedPicturesEnd = picturesEnd;
                 ++m_failureCount;
             }
         }

@@ -71,6 +71,8 @@ public:
     // A decoding failure part-way through the movie, or what ended the decode thread; empty
     // while none.
     QString failure() const;
+    // Where the pictures end, when the failure is that they end early (seconds); none otherwise.
+    std::optional<double> failedPicturesEnd() const;
     // How many failures there have been, so that one met again is told apart from the last.
     std::uint64_t failureCount() const;
 
@@ -80,7 +82,6 @@ private:
     bool decodeSoundAhead(std::int64_t frames);
 
     std::unique_ptr<VideoFrameSource> m_video;
-    bool m_cutShort = false;  // the file's data stops before its index's last picture
     std::unique_ptr<AudioDecoder> m_audio;
     std::shared_ptr<PlaybackMovieSound> m_sound;
     std::function<void(std::uint64_t)> m_seekFinished;
@@ -94,6 +95,7 @@ private:
     bool m_videoEnded = false;
     bool m_soundEnded = false;
     QString m_failure;
+    std::optional<double> m_failedPicturesEnd;
     std::uint64_t m_failureCount = 0;
 
     WorkerThread m_thread;  // last: it goes first

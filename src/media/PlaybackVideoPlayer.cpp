@@ -17,6 +17,9 @@ namespace sablewick {
 namespace {
 // How often the player looks for a frame when the decoder has none waiting.
 constexpr double kPollInterval = 0.005;
+// How far apart two readings of one movie's end may lie: the index counts the last picture by its
+// decoding time, the decoder by the time it is shown.
+constexpr double kEndTolerance = 0.01;
 }  // namespace
 
 PlaybackVideoPlayer::PlaybackVideoPlayer(std::shared_ptr<AudioOutput> output, std::shared_ptr<PlaybackClock> clock,
@@ -347,6 +350,11 @@ void PlaybackVideoPlayer::reportNewFailure()
     if (count == m_reportedFailures)
         return;
     m_reportedFailures = count;
+    // Pictures that end where playing stops anyway (a movie known to be cut, played to its end
+    // time) leave nothing unshown: the decoding ahead ran past them, and that is no failure.
+    const std::optional<double> picturesEnd = m_decoder->failedPicturesEnd();
+    if (picturesEnd && m_endTime < m_duration && *picturesEnd >= m_endTime - kEndTolerance)
+        return;
     emit playbackFailed(m_decoder->failure());
 }
 
