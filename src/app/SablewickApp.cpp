@@ -6,6 +6,7 @@
 #include "app/SablewickMenuBar.h"
 #include "app/SablewickSettings.h"
 #include "app/StudioSession.h"
+#include "components/WindowSheet.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/FileManager.h"
 #include "mainwindow/MainWindow.h"
@@ -288,6 +289,11 @@ bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
+        // A progress panel stays until its work has ended, and a window that will not close holds
+        // the quit up: the user has chosen to stop the work, which the quit does.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<WindowSheet*>(window))
+                sheet->closeFromCode();
     }
     if (event->type() == QEvent::Close && watched != m_closing
         && (watched == SablewickLifecycle::editorWindow || watched == SablewickLifecycle::screenshotWindow))

@@ -148,5 +148,25 @@ TEST_F(ExportJourney, AMovieCutShortSaysWhereItsPicturesEndAndExportsThem)
     EXPECT_NEAR(length, 3.0, 0.2);
 }
 
+// Ctrl+Q while the export's progress panel covers the window asks whether to stop the export, and
+// quits when the user says so.
+TEST_F(ExportJourney, CtrlQWhileAnExportRunsAsksAndQuits)
+{
+    // Long enough that the export is still running when the keys come.
+    main = launchWithMovie(90);
+    ASSERT_FALSE(main.isEmpty());
+    key(main, "ctrl+e");
+    ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/long.mp4"));
+    ASSERT_TRUE(waitForControl("Export progress")) << "no progress panel\n" << output();
+    desktop().xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(waitForControl("Quit", "push button", 10000))
+        << "Ctrl+Q asked nothing while the export ran:\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    click("Quit", "push button");
+    ASSERT_TRUE(app.waitForFinished(30000)) << "the program did not quit\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+}
+
 }  // namespace
 }  // namespace sablewick::journey

@@ -139,9 +139,10 @@ TEST(ScreenshotSetupSheetTest, TheKeyboardStartsOnTheModeAndMeetsCloseLast)
     ASSERT_TRUE(shown.present(content));
     auto* mode = content->findChild<StudioSegments*>();
     ASSERT_TRUE(test::focusComesTo(mode));
+    // Return on the mode presses the sheet's default button, the capture.
     QTest::keyClick(mode, Qt::Key_Return);
-    EXPECT_EQ(captureSpy.count(), 0);
-    EXPECT_EQ(dismissSpy.count(), 0);
+    EXPECT_EQ(captureSpy.count(), 1);
+    EXPECT_EQ(dismissSpy.count(), 1);
 
     // Display mode adds the display picker and the pointer switch after the mode.
     QTest::keyClick(mode, Qt::Key_Right);

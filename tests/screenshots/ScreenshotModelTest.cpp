@@ -417,6 +417,22 @@ TEST_F(ScreenshotModelTest, HistoryKeepsTheLatestHundredSteps)
     EXPECT_EQ(model->settings().canvasPadding, 1);  // the opened state is out of reach
 }
 
+// A name typed without the project extension is written with it, so that the file opens again as
+// a project; a JSON name of the user's own is kept.
+TEST_F(ScreenshotModelTest, AProjectNamedWithoutItsExtensionIsWrittenWithIt)
+{
+    auto model = openedModel();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bare", "Bare.sableimage.json"}, {"Mine.json", "Mine.json"}, {"Edit.sableimage.json", "Edit.sableimage.json"}};
+    for (const auto& [typed, written] : cases) {
+        m_dialogs.chosenPath = file(typed);
+        ASSERT_TRUE(model->saveProjectWithPanel(true)) << typed;
+        EXPECT_EQ(model->projectURL(), QUrl::fromLocalFile(file(written))) << typed;
+        EXPECT_TRUE(QFileInfo(file(written)).isFile()) << typed;
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("Bare")));
+}
+
 TEST_F(ScreenshotModelTest, ProjectsRecoveryAndReplacing)
 {
     ScreenshotModel empty(m_services);
