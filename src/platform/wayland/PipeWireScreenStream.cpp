@@ -27,9 +27,6 @@ namespace {
 // arrival time stands in for it.
 constexpr double kClockAgreement = 1.0;
 constexpr int kMaxCursorSize = 256;
-// A stream that streamed and then paused sends nothing until it resumes: a source renegotiating
-// its format resumes within a moment, one whose link went away never does.
-constexpr double kPausedGrace = 3.0;
 
 struct FormatPair {
     spa_video_format pipewire;
@@ -124,8 +121,6 @@ struct PipeWireScreenStream::State {
     int latestHeight = 0;
     ScreenPixelFormat latestFormat = ScreenPixelFormat::bgrx;
     bool fresh = false;
-    bool streamed = false;              // the stream reached its streaming state once
-    std::optional<double> pausedSince;  // after it streamed
     bool ended = false;
     std::string endReason;
     std::optional<QPointF> pointer;
@@ -211,16 +206,6 @@ struct PipeWireScreenStream::State {
 
     void stateChanged(pw_stream_state state, const char* error)
     {
-        if (state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_PAUSED) {
-            std::lock_guard lock(mutex);
-            if (state == PW_STREAM_STATE_STREAMING) {
-                streamed = true;
-                pausedSince.reset();
-            } else if (streamed && !pausedSince) {
-                pausedSince = monotonicSeconds();
-            }
-            return;
-        }
         if (state != PW_STREAM_STATE_ERROR && state != PW_STREAM_STATE_UNCONNECTED)
             return;
         end(error && *error ? std::string("The screen sharing ended: ") + error
@@ -374,10 +359,6 @@ ScreenFrame PipeWireScreenStream::grab()
     ScreenFrame frame;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.ended && s.pausedSince && monotonicSeconds() - *s.pausedSince > kPausedGrace) {
-            s.ended = true;
-            s.endReason = "The screen sharing stopped sending pictures.";
-        }
         if (s.ended)
             throw PipeWireError(s.endReason);
         if (s.fresh) {

@@ -22,8 +22,8 @@ public:
 // newest picture and pointer position for whoever asks. Pictures arrive in shared memory only;
 // the compositor sends one when the screen changes, so between two of them the display looks as
 // it did. A still screen is told from a dead stream by the stream itself, never by the pictures:
-// the stream ends when its node goes away (the desktop's screen-sharing service stopped), when it
-// fails or disconnects, or when it pauses after streaming and does not resume within a moment.
+// the stream ends when its node goes away (the desktop's screen-sharing service stopped), or when
+// it fails or disconnects.
 //
 // Threading: grab() from one thread at a time; the other members from any thread.
 class PipeWireScreenStream : public ScreenFrameSource {
