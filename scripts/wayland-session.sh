@@ -126,8 +126,20 @@ EOF
     [ -f "$SABLEWICK_XDPW_SHIM" ] || { wayland_fail "$SABLEWICK_XDPW_SHIM is not built"; return 1; }
     preload=(LD_PRELOAD="$SABLEWICK_XDPW_SHIM")
   fi
-  env "${preload[@]}" XDG_CURRENT_DESKTOP=sway /usr/libexec/xdg-desktop-portal-wlr -l ERROR \
-    -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config" >"$dir/portal-wlr.log" 2>&1 &
+  # The backend starts again whenever it ends, as the bus of a desktop starts it again when next
+  # asked: a test that ends it by its id, as a dying service would, leaves the next test a portal.
+  # The loop ends its backend with itself.
+  (
+    backend=""
+    trap '[ -z "$backend" ] || kill -TERM "$backend" 2>/dev/null; wait; exit 0' TERM
+    while :; do
+      env "${preload[@]}" XDG_CURRENT_DESKTOP=sway /usr/libexec/xdg-desktop-portal-wlr -l ERROR \
+        -c "$XDG_CONFIG_HOME/xdg-desktop-portal-wlr/config" >>"$dir/portal-wlr.log" 2>&1 &
+      backend=$!
+      wait "$backend" 2>/dev/null || true
+      sleep 0.5
+    done
+  ) &
   wayland_pids+=($!)
   wayland_wait "$!" xdg-desktop-portal-wlr "$dir/portal-wlr.log" dbus-send --session --print-reply \
     --dest=org.freedesktop.impl.portal.desktop.wlr /org/freedesktop/portal/desktop \

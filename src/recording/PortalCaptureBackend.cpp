@@ -16,10 +16,49 @@ namespace {
 // The compositor sends the first picture of a new stream at once; this leaves room for a busy one.
 constexpr double kFirstFrameTimeout = 5.0;
 
+constexpr const char* kSessionClosed = "The desktop stopped sharing the screen.";
+
 // What a portal capture holds while it runs: the stream goes before the portal session it uses.
 struct PortalShare {
     std::shared_ptr<PortalScreenCastSession> session;
     std::shared_ptr<PipeWireScreenStream> stream;
+};
+
+// The portal's word that it closed a share, and the stream of that share: the word may come
+// before the stream is open, and then ends it as it opens.
+class ShareClosing {
+public:
+    // Main thread.
+    void close()
+    {
+        std::shared_ptr<PipeWireScreenStream> stream;
+        {
+            const auto locked = m_state.lock();
+            locked->closed = true;
+            stream = locked->stream.lock();
+        }
+        if (stream)
+            stream->end(kSessionClosed);
+    }
+    // The starter's thread.
+    void attach(const std::shared_ptr<PipeWireScreenStream>& stream)
+    {
+        bool closed = false;
+        {
+            const auto locked = m_state.lock();
+            locked->stream = stream;
+            closed = locked->closed;
+        }
+        if (closed)
+            stream->end(kSessionClosed);
+    }
+
+private:
+    struct State {
+        bool closed = false;
+        std::weak_ptr<PipeWireScreenStream> stream;
+    };
+    Guarded<State> m_state;
 };
 
 // The recording of a shared display, which knows whether the portal sends the pointer beside
@@ -157,12 +196,17 @@ void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEv
             keepRestoreToken(result.restoreToken);
         const PortalScreenCastStream shared = *result.stream;
         ScreenRecordingSettings settings = screenRecordingSettings(request);
+        // The desktop may stop sharing before the stream's node goes, or without its going.
+        auto closing = std::make_shared<ShareClosing>();
+        m_closedWatch =
+            std::make_unique<PortalSessionClosedWatch>(result.session->handle(), [closing] { closing->close(); });
         m_starters.start(
-            [this, settings, shared, session = result.session, events, frame = request.display.frame]() mutable
-            -> std::shared_ptr<CaptureSession> {
+            [this, settings, shared, session = result.session, events, frame = request.display.frame,
+             closing]() mutable -> std::shared_ptr<CaptureSession> {
                 auto share = std::make_shared<PortalShare>();
                 share->session = std::move(session);
                 share->stream = std::make_shared<PipeWireScreenStream>(shared.remote, shared.node, kFirstFrameTimeout);
+                closing->attach(share->stream);
                 settings.source = share->stream;
                 *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
                 return std::make_shared<PortalSession>(startScreenCapture(settings, events, share),

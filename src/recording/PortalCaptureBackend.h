@@ -14,6 +14,7 @@
 namespace sablewick {
 
 class PipeWireScreenStream;
+class PortalSessionClosedWatch;
 class PreferencesStore;
 
 // The recorder's platform on a Wayland session: the display comes through the desktop portal's
@@ -73,6 +74,7 @@ private:
     };
     Guarded<Stream> m_stream;
     std::optional<bool> m_pointerMetadata;  // whether the portal offers the pointer's position
+    std::unique_ptr<PortalSessionClosedWatch> m_closedWatch;  // of the last share handed out
     CaptureStarters m_starters;             // last: a start under way sets m_stream
 };
 

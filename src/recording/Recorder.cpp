@@ -27,6 +27,10 @@ const QString kDeclinedButAllowed =
     QStringLiteral("Screen Recording was enabled, but Sablewick needs to restart before recording.");
 const QString kMicrophoneRefused =
     QStringLiteral("Allow Sablewick to use the microphone in Settings, then try again.");
+// A capture that stopped by itself says so while its movie is finished, and what became of the
+// movie once it is.
+const QString kFinishingTheVideo = QStringLiteral(" Finishing the video.");
+const QString kVideoKept = QStringLiteral(" The video was kept up to that moment.");
 
 // Qt's rectangle containment counts the right and bottom edges as inside; ours (minimum edges
 // inside, maximum edges outside) keeps a point on the border between two displays on one of them.
@@ -357,9 +361,12 @@ void Recorder::handleFinished(std::uint64_t generation)
     setFinalizing(false);
     removeEventMonitors();
     bringWindowsBack();
-    if (m_stoppedByItself)
+    if (m_stoppedByItself) {
         if (const std::optional<double> movieEnd = m_session->lastFrameTime())
             endPointerPathAt(*movieEnd);
+        if (m_notice)
+            setNotice(QString(*m_notice).replace(kFinishingTheVideo, kVideoKept));
+    }
     if (m_moviePath) {
         const QString movie = *m_moviePath;
         const QUrl url = QUrl::fromLocalFile(movie);
@@ -425,7 +432,7 @@ void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error
     QString reason = error.message();
     while (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
-    setNotice(QStringLiteral("Capture stopped: ") + reason + QStringLiteral(". Finishing the video."));
+    setNotice(QStringLiteral("Capture stopped: ") + reason + QLatin1Char('.') + kFinishingTheVideo);
 }
 
 void Recorder::handleSoundLost(std::uint64_t generation, double seconds)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -137,6 +139,48 @@ TEST_F(PipeWireRecordingTest, AScreenThatSendsNoPictureYetIsBlackAtItsSize)
     ASSERT_EQ(frame.height, kScreen.height());
     const auto* end = frame.bits + std::ptrdiff_t(frame.stride) * frame.height;
     EXPECT_TRUE(std::all_of(frame.bits, end, [](std::uint8_t b) { return b == 0; }));
+}
+
+// The grab's answer once it throws, or none when it still gives pictures after `milliseconds`.
+std::optional<std::string> endOfStream(PipeWireScreenStream& stream, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            stream.grab();
+        } catch (const PipeWireError& error) {
+            return std::string(error.what());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+TEST_F(PipeWireRecordingTest, AScreenWhoseSourceGoesEndsTheStreamHoweverStillItWas)
+{
+    // One picture and then nothing, as a still screen: the source's end, not a lack of pictures,
+    // ends the stream.
+    auto screen = std::make_unique<test::PipeWireTestScreen>(kScreen, 30, QPoint(10, 10), 1);
+    const auto stream = open(*screen);
+    EXPECT_NO_THROW(stream->grab());
+    screen.reset();
+    const std::optional<std::string> reason = endOfStream(*stream, 20000);
+    ASSERT_TRUE(reason) << "the stream went on without its source";
+    EXPECT_EQ(*reason, "The desktop stopped sharing the screen.");
+}
+
+TEST_F(PipeWireRecordingTest, AStreamEndedFromOutsideSaysWhy)
+{
+    test::PipeWireTestScreen screen(kScreen, 30, QPoint(10, 10));
+    const auto stream = open(screen);
+    EXPECT_NO_THROW(stream->grab());
+    stream->end("The portal closed the session.");
+    try {
+        stream->grab();
+        ADD_FAILURE() << "an ended stream still gave a picture";
+    } catch (const PipeWireError& error) {
+        EXPECT_STREQ(error.what(), "The portal closed the session.");
+    }
 }
 
 TEST_F(PipeWireRecordingTest, ANodeThatIsNotThereIsAnError)

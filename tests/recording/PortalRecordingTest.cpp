@@ -13,6 +13,9 @@
 #include "support/WaylandTestSession.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +24,8 @@
 
 #include <algorithm>
 #include <optional>
+
+#include <signal.h>
 
 namespace sablewick {
 namespace {
@@ -53,6 +58,15 @@ std::optional<int> centreOfDisplay()
     if (!ppm.startsWith("P6") || ppm.size() < 3)
         return std::nullopt;
     return static_cast<unsigned char>(ppm.at(ppm.size() - 3));
+}
+
+// The process of the desktop's screen-sharing service (the wlroots portal backend); 0 when none
+// answers on the bus.
+qint64 sharingServiceProcess()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.freedesktop.impl.portal.desktop.wlr"));
+    return pid.isValid() ? pid.value() : 0;
 }
 
 class PortalRecordingTest : public ::testing::Test {
@@ -177,6 +191,47 @@ TEST_F(PortalRecordingTest, TheSharedDisplayIsRecordedAtItsSizeAndLengthAndASeco
     const test::DecodedVideo held = test::decodeVideo(second.toStdString());
     ASSERT_FALSE(held.centreLuma.empty());
     EXPECT_NEAR(held.centreLuma.back(), 214, 6);
+}
+
+TEST_F(PortalRecordingTest, ASharingServiceThatDiesEndsTheRecordingWithWhatWasRecorded)
+{
+    QTemporaryDir dir;
+    MemoryPreferencesStore preferences;
+    PortalCaptureBackend backend(&preferences);
+    Recorder recorder(backend, dir.filePath("Sablewick Recordings"));
+    std::optional<bool> started;
+    recorder.start(RecordingOptions{}, [&](bool ok) { started = ok; });
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    ASSERT_TRUE(*started) << recorder.notice().value_or("(no notice)").toStdString();
+    const QString movie = *recorder.moviePath();
+    const double zero = recorder.timeZero();
+    waitFor([] { return false; }, 1500);
+
+    // The service dies as a crash would end it; the desktop starts it again when next asked.
+    const qint64 service = sharingServiceProcess();
+    ASSERT_GT(service, 0) << "no screen-sharing service on the bus";
+    ASSERT_EQ(::kill(static_cast<pid_t>(service), SIGKILL), 0);
+    const double lost = backend.now();
+
+    // The recording ends by itself, as one whose display went: no frozen picture runs on.
+    ASSERT_TRUE(waitFor([&] { return recorder.finishedURL().has_value(); }))
+        << "still recording after the screen-sharing service died: "
+        << recorder.notice().value_or("(no notice)").toStdString();
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(recorder.isFinalizing());
+    EXPECT_EQ(recorder.notice(),
+              "Capture stopped: The desktop stopped sharing the screen. The video was kept up to that moment.");
+    const MediaInfo info = probeMedia(movie.toStdString());
+    EXPECT_GE(info.duration, 1.0);
+    // Up to the loss, and not a moment of frozen picture to speak of beyond it.
+    EXPECT_LE(info.duration, lost - zero + 1.0);
+    EXPECT_TRUE(QFile::exists(FocusSidecar::pathFor(movie)));
+
+    // The next test finds the service running again.
+    EXPECT_TRUE(waitFor([service] {
+        const qint64 now = sharingServiceProcess();
+        return now > 0 && now != service;
+    }));
 }
 
 }  // namespace

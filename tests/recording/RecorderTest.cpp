@@ -508,6 +508,9 @@ TEST_F(RecorderTest, ACaptureThatStopsByItselfFinishesTheVideo)
     EXPECT_FALSE(recorder->isFinalizing());
     EXPECT_TRUE(recorder->finishedURL());
     EXPECT_EQ(finishCalls, 1);
+    // The movie is finished: the notice says why it ended, and no longer that it is being finished.
+    EXPECT_EQ(recorder->notice(),
+              "Capture stopped: The display was disconnected. The video was kept up to that moment.");
 }
 
 TEST_F(RecorderTest, AnAbruptExitFinishesTheMovieAndItsSidecarBeforeItReturns)

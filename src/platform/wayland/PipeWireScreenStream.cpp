@@ -105,6 +105,10 @@ struct PipeWireScreenStream::State {
     pw_stream* stream = nullptr;
     spa_hook streamListener{};
     pw_stream_events events{};
+    pw_registry* registry = nullptr;
+    spa_hook registryListener{};
+    pw_registry_events registryEvents{};
+    std::uint32_t node = 0;
 
     mutable std::mutex mutex;
     std::condition_variable arrived;
@@ -208,6 +212,14 @@ struct PipeWireScreenStream::State {
                             : std::string("The screen sharing ended."));
     }
 
+    // The shared display's node is gone when the desktop's screen-sharing service stopped or died:
+    // nothing will come from it again, however still the screen was.
+    void objectRemoved(std::uint32_t id)
+    {
+        if (id == node)
+            end("The desktop stopped sharing the screen.");
+    }
+
     // Ends the stream for its reader, whose next grab throws with the reason.
     void end(std::string reason) noexcept
     {
@@ -239,9 +251,14 @@ struct PipeWireScreenStream::State {
             pw_thread_loop_lock(loop);
         if (stream)
             pw_stream_destroy(stream);
+        if (registry) {
+            spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+        }
         if (core)
             pw_core_disconnect(core);
         stream = nullptr;
+        registry = nullptr;
         core = nullptr;
         if (loop) {
             pw_thread_loop_unlock(loop);
@@ -260,6 +277,7 @@ PipeWireScreenStream::PipeWireScreenStream(int remote, std::uint32_t node, doubl
     : m_state(std::make_unique<State>())
 {
     State& s = *m_state;
+    s.node = node;
     initialisePipeWire();
     s.loop = pw_thread_loop_new("sablewick-screen", nullptr);
     if (!s.loop) {
@@ -285,11 +303,16 @@ PipeWireScreenStream::PipeWireScreenStream(int remote, std::uint32_t node, doubl
     s.events.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
         static_cast<State*>(data)->stateChanged(state, error);
     };
+    s.registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    s.registryEvents.global_remove = [](void* data, uint32_t id) { static_cast<State*>(data)->objectRemoved(id); };
 
     pw_thread_loop_lock(s.loop);
     s.core = pw_context_connect_fd(s.context, remote, nullptr, 0);  // owns the descriptor, also on failure
     int result = -1;
-    if (s.core) {
+    if (s.core)
+        s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
+    if (s.registry) {
+        pw_registry_add_listener(s.registry, &s.registryListener, &s.registryEvents, &s);
         s.stream = pw_stream_new(s.core, "Sablewick",
                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr));
@@ -298,9 +321,10 @@ PipeWireScreenStream::PipeWireScreenStream(int remote, std::uint32_t node, doubl
             std::uint8_t buffer[1024];
             spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
             const spa_pod* params[] = {videoFormats(b)};
-            result = pw_stream_connect(s.stream, PW_DIRECTION_INPUT, node,
-                                       static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
-                                       params, 1);
+            // Once the shared display's node is gone, the session manager must not link another.
+            const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
+                                                            | PW_STREAM_FLAG_DONT_RECONNECT);
+            result = pw_stream_connect(s.stream, PW_DIRECTION_INPUT, node, flags, params, 1);
         }
     }
     pw_thread_loop_unlock(s.loop);
@@ -323,6 +347,11 @@ PipeWireScreenStream::PipeWireScreenStream(int remote, std::uint32_t node, doubl
 }
 
 PipeWireScreenStream::~PipeWireScreenStream() { m_state->tearDown(); }
+
+void PipeWireScreenStream::end(const std::string& reason)
+{
+    m_state->end(reason);
+}
 
 ScreenFrame PipeWireScreenStream::grab()
 {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace sablewick {
 
@@ -20,7 +21,9 @@ public:
 // session handed out, on the connection it opened) on PipeWire's own thread, and keeps the
 // newest picture and pointer position for whoever asks. Pictures arrive in shared memory only;
 // the compositor sends one when the screen changes, so between two of them the display looks as
-// it did.
+// it did. A still screen is told from a dead stream by the stream itself, never by the pictures:
+// the stream ends when its node goes away (the desktop's screen-sharing service stopped), or when
+// it fails or disconnects.
 //
 // Threading: grab() from one thread at a time; the other members from any thread.
 class PipeWireScreenStream : public ScreenFrameSource {
@@ -34,7 +37,11 @@ public:
     PipeWireScreenStream(const PipeWireScreenStream&) = delete;
     PipeWireScreenStream& operator=(const PipeWireScreenStream&) = delete;
 
+    // Throws PipeWireError with the reason once the stream has ended.
     ScreenFrame grab() override;
+    // Ends the stream from outside (the portal closed the session): the next grab throws with
+    // `reason`.
+    void end(const std::string& reason);
 
     QSize size() const;
     // The pointer's position in the stream's pixels, when the compositor sends it beside the

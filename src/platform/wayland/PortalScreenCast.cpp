@@ -10,11 +10,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace sablewick {
 
 namespace {
 
 constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
+constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr uint kMonitor = 1;
 constexpr uint kCursorHidden = 1;
 constexpr uint kCursorEmbedded = 2;
@@ -82,10 +85,30 @@ PortalScreenCast::PortalScreenCast(QObject* parent) : QObject(parent) {}
 
 PortalScreenCastSession::~PortalScreenCastSession()
 {
-    QDBusMessage close = QDBusMessage::createMethodCall(Portal::service, m_handle,
-                                                        QStringLiteral("org.freedesktop.portal.Session"),
-                                                        QStringLiteral("Close"));
+    QDBusMessage close = QDBusMessage::createMethodCall(
+        Portal::service, m_handle, QString::fromLatin1(kSessionInterface), QStringLiteral("Close"));
     QDBusConnection::sessionBus().call(close, QDBus::NoBlock);
+}
+
+PortalSessionClosedWatch::PortalSessionClosedWatch(QString handle, std::function<void()> closed, QObject* parent)
+    : QObject(parent)
+    , m_handle(std::move(handle))
+    , m_closed(std::move(closed))
+{
+    QDBusConnection::sessionBus().connect(Portal::service, m_handle, QString::fromLatin1(kSessionInterface),
+                                          QStringLiteral("Closed"), this, SLOT(sessionClosed(QVariantMap)));
+}
+
+PortalSessionClosedWatch::~PortalSessionClosedWatch()
+{
+    QDBusConnection::sessionBus().disconnect(Portal::service, m_handle, QString::fromLatin1(kSessionInterface),
+                                             QStringLiteral("Closed"), this, SLOT(sessionClosed(QVariantMap)));
+}
+
+void PortalSessionClosedWatch::sessionClosed(const QVariantMap&)
+{
+    if (auto closed = std::exchange(m_closed, nullptr))
+        closed();
 }
 
 PortalScreenCast::~PortalScreenCast()

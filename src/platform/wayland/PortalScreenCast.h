@@ -31,8 +31,29 @@ public:
     PortalScreenCastSession(const PortalScreenCastSession&) = delete;
     PortalScreenCastSession& operator=(const PortalScreenCastSession&) = delete;
 
+    const QString& handle() const { return m_handle; }
+
 private:
     QString m_handle;
+};
+
+// Hears the portal close a screen-cast session by itself (the desktop stopped sharing, or its
+// user did there): `closed` runs once, on the main thread. Nothing runs after it goes.
+//
+// Threading: main thread (the session bus delivers its signals there).
+class PortalSessionClosedWatch : public QObject {
+    Q_OBJECT
+
+public:
+    PortalSessionClosedWatch(QString handle, std::function<void()> closed, QObject* parent = nullptr);
+    ~PortalSessionClosedWatch() override;
+
+private slots:
+    void sessionClosed(const QVariantMap& details);
+
+private:
+    QString m_handle;
+    std::function<void()> m_closed;
 };
 
 struct PortalScreenCastResult {
