@@ -117,6 +117,12 @@ TEST(PortalScreenshotTest, TheDesktopsAnswerBecomesAPictureACancelOrAFailure)
         // A failure always says something; a cancel has nothing to say.
         const bool failure = row.expected == Outcome::failed || row.expected == Outcome::ended;
         EXPECT_EQ(result->error.isEmpty(), !failure) << result->error.toStdString();
+        // The desktop's own failure names what was asked and that the user did not refuse it.
+        if (failure && row.code >= 2) {
+            EXPECT_TRUE(result->error.startsWith("The desktop's screenshot service failed at taking a screenshot; this "
+                                                 "was no refusal of yours."))
+                << result->error.toStdString();
+        }
     }
     serving.quit();
     serving.wait();

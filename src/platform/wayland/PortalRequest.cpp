@@ -20,8 +20,9 @@ class PendingRequest : public QObject {
     Q_OBJECT
 
 public:
-    PendingRequest(QObject* context, std::function<void(PortalResponse)> done)
-        : m_context(context)
+    PendingRequest(QString interface, QObject* context, std::function<void(PortalResponse)> done)
+        : m_interface(std::move(interface))
+        , m_context(context)
         , m_done(std::move(done))
     {
     }
@@ -60,17 +61,15 @@ public slots:
             answer.outcome = PortalResponse::Outcome::success;
         } else if (code == 1) {
             answer.outcome = PortalResponse::Outcome::cancelled;
-        } else if (code == 2) {
-            answer.outcome = PortalResponse::Outcome::ended;
-            answer.error = QStringLiteral("The desktop refused the request.");
         } else {
-            answer.outcome = PortalResponse::Outcome::failed;
-            answer.error = QStringLiteral("The desktop refused the request.");
+            answer.outcome = code == 2 ? PortalResponse::Outcome::ended : PortalResponse::Outcome::failed;
+            answer.error = Portal::serviceFailureText(m_interface);
         }
         finish(std::move(answer));
     }
 
 private:
+    QString m_interface;
     QPointer<QObject> m_context;
     std::function<void(PortalResponse)> m_done;
     QString m_path;
@@ -117,10 +116,22 @@ QString failureText(const QDBusMessage& reply)
     return QStringLiteral("The desktop portal failed: %1").arg(reply.errorMessage());
 }
 
+QString serviceFailureText(const QString& interface)
+{
+    const bool screenshot = interface == QLatin1String("org.freedesktop.portal.Screenshot");
+    const QString service = screenshot ? QStringLiteral("screenshot service")
+                                       : QStringLiteral("screen-sharing service");
+    const QString asked = screenshot ? QStringLiteral("taking a screenshot") : QStringLiteral("sharing the screen");
+    return QStringLiteral("The desktop's %1 failed at %2; this was no refusal of yours. Check that a portal backend "
+                          "for this desktop (xdg-desktop-portal-wlr, xdg-desktop-portal-gnome or "
+                          "xdg-desktop-portal-kde) is installed and running.")
+        .arg(service, asked);
+}
+
 void request(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
              QObject* context, std::function<void(PortalResponse)> done)
 {
-    auto* pending = new PendingRequest(context, std::move(done));
+    auto* pending = new PendingRequest(interface, context, std::move(done));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         pending->finish({PortalResponse::Outcome::failed, {},

@@ -31,6 +31,10 @@ inline constexpr const char* path = "/org/freedesktop/portal/desktop";
 void request(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
              QObject* context, std::function<void(PortalResponse)> done);
 
+// Why a request of `interface` (ScreenCast, Screenshot) ended without the user's word: the
+// desktop's service behind the portal failed. Names what was asked and what to check.
+QString serviceFailureText(const QString& interface);
+
 // A readable reason for a failed portal call; a portal that is not there names what to install.
 QString failureText(const QDBusMessage& reply);
 
