@@ -25,8 +25,8 @@
 namespace sablewick {
 
 // A failure of the platform's capture. `declined` means the user refused screen capture when
-// asked; `cancelled` that the user closed the system's dialog that picks what to share, which is
-// no failure to report. The message is shown to the user after a fixed prefix.
+// asked; `cancelled` that the user closed or refused the system's dialog that picks what to
+// share, whose message is shown as it is. Other messages are shown after a fixed prefix.
 class CaptureError : public std::runtime_error {
 public:
     enum class Kind { declined, failed, diskFull, cancelled };

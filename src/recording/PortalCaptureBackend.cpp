@@ -184,8 +184,11 @@ void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEv
     cast->start(restoreToken(), request.showPointer, [this, cast, request, events, done](PortalScreenCastResult result) {
         cast->deleteLater();
         if (result.outcome == PortalResponse::Outcome::cancelled) {
-            done(CaptureStart{nullptr, CaptureError(QStringLiteral("Screen sharing was cancelled."),
-                                                    CaptureError::Kind::cancelled)});
+            done(CaptureStart{nullptr,
+                              CaptureError(QStringLiteral("The screen share was not granted: the desktop's "
+                                                          "dialog was cancelled or refused. Start recording "
+                                                          "again to choose a screen to share."),
+                                           CaptureError::Kind::cancelled)});
             return;
         }
         if (result.outcome != PortalResponse::Outcome::success || !result.stream) {

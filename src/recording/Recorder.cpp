@@ -239,10 +239,11 @@ void Recorder::continueStart(std::uint64_t generation, const RecordingOptions& o
 void Recorder::failStart(const CaptureError& error)
 {
     if (error.kind() == CaptureError::Kind::cancelled) {
-        // The user closed the sharing dialog: back to where they were, with nothing to explain.
+        // The sharing dialog was closed or refused: back at the setup, where the capture's words
+        // say why nothing is recorded and the next start asks again.
         setNeedsScreenPermission(false);
         setNeedsRestart(false);
-        setNotice(std::nullopt);
+        setNotice(error.message());
     } else if (error.kind() == CaptureError::Kind::declined) {
         const bool needsPermission = !m_backend.screenCaptureAllowed();
         setNeedsScreenPermission(needsPermission);

@@ -178,9 +178,10 @@ TEST_F(RecorderTest, ACaptureThatFailsToStartReportsAndRemovesItsEmptyFile)
          "Screen Recording was enabled, but Sablewick needs to restart before recording.", false, true},
         {{true}, CaptureError("The encoder is missing."), "Could not start recording: The encoder is missing.", false,
          false},
-        // Closing the system's sharing dialog is the user's own choice: nothing to report, and
-        // the previous start's notice goes.
-        {{true}, CaptureError("cancelled", CaptureError::Kind::cancelled), std::nullopt, false, false},
+        // A sharing dialog closed or refused: the capture's own words, without the failure's
+        // prefix, and no permission to go and change.
+        {{true}, CaptureError("The screen share was not granted.", CaptureError::Kind::cancelled),
+         "The screen share was not granted.", false, false},
     };
     for (const Row& row : rows) {
         backend.screenAllowed = row.allowedAfterwards;
