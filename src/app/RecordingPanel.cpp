@@ -147,7 +147,7 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     m_readyText = text(QString(), StudioTextStyle::body, QFont::Medium, m_rows);
     // A notice naming a folder is long: one line, cut, whole in the tooltip.
     m_readyText->setWordWrap(false);
-    m_readyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_readyText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* edit = new StudioButton(QStringLiteral("Edit"), QString(), StudioButtonVariant::secondary,
                                   StudioControlSize::compact, m_rows);
     edit->setToolTip(QStringLiteral("Open the recording in Sablewick"));
@@ -166,7 +166,7 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     // Stopped.
     m_stoppedText = text(QString(), StudioTextStyle::body, QFont::Normal, m_rows);
     m_stoppedText->setWordWrap(false);
-    m_stoppedText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, cut when long
+    m_stoppedText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // one line, cut when long
     m_rows->addWidget(rowOf(m_rows, {m_stoppedText}, {dismissButton()}));
 
     m_clockTimer = new QTimer(this);
