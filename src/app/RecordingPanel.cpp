@@ -10,6 +10,7 @@
 #include "recording/Recorder.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -216,6 +217,15 @@ void RecordingPanel::cutToOutline(bool cut)
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.end();
     setMask(outline);
+}
+
+void RecordingPanel::closeEvent(QCloseEvent* event)
+{
+    if (m_recorder.isRecording()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void RecordingPanel::follow()

@@ -49,6 +49,11 @@ public:
     // manager draws the translucent corners black; cut off, they show what lies below.
     void cutToOutline(bool cut);
 
+protected:
+    // While a recording runs the panel is its one control on the screen: the desktop's close
+    // (a window manager's close binding) leaves it up.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // "Edit": the session opens the editor window; the panel closes itself after emitting it.
     void editRequested();

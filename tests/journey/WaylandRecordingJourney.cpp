@@ -1,0 +1,231 @@
+// A recording on a Wayland desktop as a user makes one there: the real program on the test
+// command's headless sway, started from the keyboard, the screen shared through the desktop portal
+// and PipeWire. Judged by sway's view of its windows, grim's pictures of the output and the files.
+#include "journey/JourneyDesktop.h"
+
+#include "support/EndsWithTest.h"
+#include "support/WaylandTestSession.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace sablewick::journey {
+namespace {
+
+// A window of the program as sway shows it: its title and where it lies on the output.
+struct SwayWindow {
+    QString title;
+    QRect rect;
+};
+
+class WaylandRecordingJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> problem = test::waylandSessionProblem())
+            FAIL() << problem->toStdString();
+        ASSERT_TRUE(m_root.isValid());
+        for (const char* folder :
+             {"home/Videos", "home/.config", "home/.local/share", "home/.local/state", "home/.cache", "recovery"})
+            ASSERT_TRUE(QDir().mkpath(m_root.filePath(folder)));
+    }
+    void TearDown() override { stop(m_app); }
+
+    QString recordings() const { return m_root.filePath("home/Videos/Sablewick Recordings"); }
+
+    void launch()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = m_root.filePath("home");
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("SABLEWICK_STATE_DIRECTORY", m_root.filePath("recovery"));
+        // The Wayland desktop only: the test command's X server is no part of it.
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        m_app.setProcessEnvironment(environment);
+        m_app.setProcessChannelMode(QProcess::MergedChannels);
+        test::endWithTest(m_app);
+        m_app.start(QStringLiteral(SABLEWICK_EXECUTABLE), {});
+        ASSERT_TRUE(m_app.waitForStarted(10000)) << "sablewick did not start";
+    }
+
+    // The program's windows that sway shows now.
+    std::vector<SwayWindow> windows() const
+    {
+        QProcess swaymsg;
+        swaymsg.start("swaymsg", {"-t", "get_tree"});
+        swaymsg.waitForFinished(20000);
+        std::vector<SwayWindow> found;
+        const std::function<void(const QJsonObject&)> visit = [&](const QJsonObject& node) {
+            if (node["pid"].toInteger() == m_app.processId() && node["visible"].toBool()) {
+                const QJsonObject r = node["rect"].toObject();
+                found.push_back({node["name"].toString(),
+                                 QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt())});
+            }
+            for (const char* children : {"nodes", "floating_nodes"})
+                for (const QJsonValue& child : node[children].toArray())
+                    visit(child.toObject());
+        };
+        visit(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+        return found;
+    }
+    std::optional<SwayWindow> window(const QString& title) const
+    {
+        for (const SwayWindow& w : windows())
+            if (w.title == title)
+                return w;
+        return std::nullopt;
+    }
+
+    // A key to the focused window. The virtual keyboard lingers a moment before and after, so the
+    // program has its keymap before the key and the key before the keyboard goes.
+    static void key(const QString& name)
+    {
+        QProcess wtype;
+        wtype.start("wtype", {"-s", "300", "-k", name, "-s", "300"});
+        ASSERT_TRUE(wtype.waitForFinished(20000) && wtype.exitCode() == 0) << "wtype failed";
+    }
+
+    // What the output shows now, in one rectangle.
+    static QImage grab(const QRect& area)
+    {
+        QProcess grim;
+        grim.start("grim",
+                   {"-g",
+                    QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()),
+                    "-t", "ppm", "-"});
+        if (!grim.waitForFinished(20000) || grim.exitCode() != 0)
+            return {};
+        return QImage::fromData(grim.readAllStandardOutput(), "PPM");
+    }
+
+    QString movie() const
+    {
+        const QStringList movies = QDir(recordings()).entryList({"*.mov"}, QDir::Files);
+        return movies.size() == 1 ? QDir(recordings()).filePath(movies.first()) : QString();
+    }
+
+    QProcess m_app;
+
+private:
+    QTemporaryDir m_root;
+};
+
+// The process of the desktop's screen-sharing service (the wlroots portal backend); 0 when none
+// answers on the bus.
+qint64 sharingServiceProcess()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.freedesktop.impl.portal.desktop.wlr"));
+    return pid.isValid() ? pid.value() : 0;
+}
+
+double duration(const QString& movie)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", movie});
+    ffprobe.waitForFinished(30000);
+    return ffprobe.readAllStandardOutput().trimmed().toDouble();
+}
+
+// How many columns of a row band hold ink: pixels much darker than the band's lightest.
+int inkedColumns(const QImage& picture, QRect band)
+{
+    band &= picture.rect();
+    int lightest = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+    int columns = 0;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            if (qGray(picture.pixel(x, y)) < lightest - 90) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST_F(WaylandRecordingJourney, TheRecordingKeepsItsControlAndEndsWithTheShareThatFeedsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(waitFor([&] { return window("Sablewick").has_value(); })) << m_app.readAll().toStdString();
+    // The welcome's first button opens the setup; its start key starts the recording.
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return windows().size() == 2; })) << "no setup sheet";
+    key("Return");
+    const QString panelTitle = QStringLiteral("Recording — Sablewick");
+    ASSERT_TRUE(waitFor([&] { return window(panelTitle).has_value() && !movie().isEmpty(); }))
+        << "the recording did not start\n"
+        << m_app.readAll().toStdString();
+    QElapsedTimer recording;
+    recording.start();
+
+    // The compositor's close leaves the panel up: it is the recording's one control on the screen.
+    // Its clock ticking on after the close shows that the close was read and refused.
+    ASSERT_EQ(
+        QProcess::execute("swaymsg", {QStringLiteral("[pid=%1 title=\"^Recording\"] kill").arg(m_app.processId())}), 0);
+    const std::optional<SwayWindow> panel = window(panelTitle);
+    ASSERT_TRUE(panel);
+    const QImage beforeTick = grab(panel->rect);
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<SwayWindow> now = window(panelTitle);
+        return !now || grab(now->rect) != beforeTick;
+    }));
+    EXPECT_TRUE(window(panelTitle)) << "the panel went with the compositor's close while recording";
+
+    // The desktop's screen-sharing service dies, as a crash ends it.
+    const qint64 service = sharingServiceProcess();
+    ASSERT_GT(service, 0) << "no screen-sharing service on the bus";
+    ASSERT_EQ(::kill(static_cast<pid_t>(service), SIGKILL), 0);
+    const double lostAfter = recording.elapsed() / 1000.0;
+
+    // The recording ends by itself: the movie and its sidecar are kept up to the loss, and the
+    // editor opens the movie.
+    const QString path = movie();
+    const QString sidecar = path.left(path.lastIndexOf('.')) + ".sablewick.json";
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(sidecar); }, 30000)) << "the recording ran on after the loss";
+    const QString edited = QFileInfo(path).completeBaseName() + QStringLiteral(" — Sablewick");
+    EXPECT_TRUE(waitFor([&] { return window(edited).has_value(); })) << "the editor did not come back with the movie";
+    // The movie began after the file appeared: it lasts less than that, and holds no long frozen
+    // picture beyond the loss.
+    EXPECT_GT(duration(path), 0.5);
+    EXPECT_LT(duration(path), lostAfter + 2.0);
+
+    // The panel, stopped, shows its words: its text row is drawn, not left blank.
+    const std::optional<SwayWindow> stopped = window(panelTitle);
+    ASSERT_TRUE(stopped) << "the panel went with the recording";
+    const QImage shown = grab(stopped->rect);
+    ASSERT_FALSE(shown.isNull());
+    // The text lies between the status mark (16 + 18 px from the left) and the buttons.
+    const QRect text(46, shown.height() / 2 - 8, shown.width() / 2 - 46, 16);
+    EXPECT_GT(inkedColumns(shown, text), 40) << "the panel's text row is blank";
+
+    // The next test finds the service running again.
+    EXPECT_TRUE(waitFor([service] {
+        const qint64 now = sharingServiceProcess();
+        return now > 0 && now != service;
+    }));
+}
+
+}  // namespace
+}  // namespace sablewick::journey
