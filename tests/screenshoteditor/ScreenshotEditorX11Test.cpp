@@ -38,6 +38,7 @@ public:
     explicit OpenOnlySession(ScreenshotModel& model) : m_model(model) {}
     ScreenshotModel& screenshot() override { return m_model; }
     void captureScreenshot(const ScreenshotCaptureOptions&) override {}
+    std::optional<QString> pointerAlwaysShown() const override { return std::nullopt; }
     void importImage() override {}
     void openImage(const QUrl& url) override { m_model.open(url); }
     void pasteImage() override {}
