@@ -16,6 +16,7 @@ public:
 
     ScreenshotModel& screenshot() override;
     void captureScreenshot(const ScreenshotCaptureOptions& options) override;
+    std::optional<QString> pointerAlwaysShown() const override;
     void importImage() override;
     void openImage(const QUrl& url) override;
     void pasteImage() override;

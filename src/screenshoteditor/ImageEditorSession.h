@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace sablewick {
 
@@ -17,6 +20,9 @@ public:
     virtual ScreenshotModel& screenshot() = 0;
     // Captures with the setup sheet's options and opens the picture here.
     virtual void captureScreenshot(const ScreenshotCaptureOptions& options) = 0;
+    // Why a display capture shows the pointer whatever the options say; none where it follows
+    // them.
+    virtual std::optional<QString> pointerAlwaysShown() const = 0;
     // Asks for an image or screenshot project and opens it.
     virtual void importImage() = 0;
     virtual void openImage(const QUrl& url) = 0;

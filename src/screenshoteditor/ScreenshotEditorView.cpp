@@ -417,6 +417,10 @@ void ScreenshotEditorView::showCaptureSheet()
     if (m_captureSheet)
         return;
     auto* content = new ScreenshotSetupSheet(m_services.displays ? m_services.displays : &DisplayList::current);
+    if (m_services.session) {
+        if (const std::optional<QString> pointer = m_services.session->pointerAlwaysShown())
+            content->setPointerAlwaysShown(*pointer);
+    }
     m_pendingCapture.reset();
     m_captureSheet = WindowSheet::present(window(), content, true);
     connect(content, &ScreenshotSetupSheet::captureRequested, this, [this](const ScreenshotCaptureOptions& options) {

@@ -16,6 +16,7 @@
 #include "screenshoteditor/CropPanel.h"
 #include "screenshoteditor/ImageCanvasGeometry.h"
 #include "screenshoteditor/ImageCanvasView.h"
+#include "components/StudioSwitch.h"
 #include "screenshoteditor/ImageEditorSession.h"
 #include "screenshoteditor/MarkupPanel.h"
 #include "screenshoteditor/ScreenshotEditorView.h"
@@ -49,6 +50,7 @@ public:
     explicit TestSession(ScreenshotModel& model) : m_model(model) {}
     ScreenshotModel& screenshot() override { return m_model; }
     void captureScreenshot(const ScreenshotCaptureOptions& options) override { captures.push_back(options); }
+    std::optional<QString> pointerAlwaysShown() const override { return pointerShown; }
     void importImage() override { ++imports; }
     void openImage(const QUrl& url) override
     {
@@ -71,6 +73,7 @@ public:
     int reopens = 0;
     int appeared = 0;
     bool update = false;
+    std::optional<QString> pointerShown;  // the capture's reason to show the pointer always
 
 private:
     ScreenshotModel& m_model;
@@ -424,6 +427,24 @@ TEST_F(ScreenshotEditorViewTest, ResetCropIsOneStepAndNoneWithoutACrop)
     model->undo();
     EXPECT_EQ(model->settings().cropLeft, 0.1) << "the whole reset is one step";
     EXPECT_EQ(model->settings().cropBottom, 0.2);
+}
+
+// Where the capture shows the pointer whatever is asked (the desktop portal), the window's capture
+// sheet says so rather than offering to leave it out.
+TEST_F(ScreenshotEditorViewTest, TheCaptureSheetSaysWhenThePointerIsAlwaysShown)
+{
+    for (const std::optional<QString>& reason : {std::optional<QString>(), std::optional<QString>("Always there.")}) {
+        SCOPED_TRACE(reason.value_or("follows the switch").toStdString());
+        session->pointerShown = reason;
+        ScreenshotEditorView& view = open();
+        view.showCaptureSheet();
+        ASSERT_TRUE(view.captureSheet());
+        auto* pointer = view.captureSheet()->findChild<StudioSwitch*>();
+        ASSERT_TRUE(pointer);
+        EXPECT_EQ(pointer->isEnabled(), !reason);
+        view.captureSheet()->closeFromCode();
+        window.reset();
+    }
 }
 
 TEST_F(ScreenshotEditorViewTest, ExportRunsAfterTheSheetAndWritesTheChosenFile)

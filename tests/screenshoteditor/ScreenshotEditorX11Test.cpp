@@ -40,6 +40,7 @@ public:
     explicit OpenOnlySession(ScreenshotModel& model) : m_model(model) {}
     ScreenshotModel& screenshot() override { return m_model; }
     void captureScreenshot(const ScreenshotCaptureOptions& options) override { captured.push_back(options); }
+    std::optional<QString> pointerAlwaysShown() const override { return std::nullopt; }
     void importImage() override {}
     void openImage(const QUrl& url) override { m_model.open(url); }
     void pasteImage() override {}
