@@ -455,22 +455,141 @@ std::shared_ptr<const FrameComposer::Geometry> FrameComposer::geometryFor(QSize 
     return g;
 }
 
+namespace {
+
+// A copy of the source rows that the pointer touches, with the pointer drawn in: [first, end).
+struct PointerBand {
+    QImage image;
+    int first = 0;
+    int end = 0;
+};
+
+// Draws the pointer of `time` into the recording before it is cropped and zoomed, so that it
+// zooms with the video: only the rows it touches are copied (converted from the planes, when the
+// picture has them) and drawn on, and `sourceRows` then reads those rows from the copy.
+PointerBand drawPointer(const Scene& scene, double time, const DecodedPicture& picture, QSizeF movie, QSize pictureSize,
+                        uint32_t alphaFill, std::vector<const uint32_t*>& sourceRows,
+                        std::optional<ConvertedRows>& converted)
+{
+    const double ew = movie.width(), eh = movie.height();
+    const int sw = pictureSize.width(), sh = pictureSize.height();
+    const double sx = sw / ew, sy = sh / eh;
+    const LayoutRect extent{0, 0, ew, eh};
+    const auto placement =
+        PointerRenderer::placement(extent, time, scene.pointerTrack(), scene.settings, scene.clickEvents());
+    if (!placement)
+        return {};
+    double top = placement->cursor.origin.y() + PointerRenderer::cursorImageSize * placement->cursor.scale;
+    double bottom = placement->cursor.origin.y();
+    if (placement->ripple) {
+        const double half = PointerRenderer::rippleImageSize / 2.0 * placement->ripple->scale;
+        top = std::max(top, placement->ripple->centre.y() + half);
+        bottom = std::min(bottom, placement->ripple->centre.y() - half);
+    }
+    // y up to rows, with room for the cursor's soft shadow.
+    const int firstRow = std::clamp(int(std::floor((eh - top) * sy)) - 4, 0, sh);
+    const int endRow = std::clamp(int(std::ceil((eh - bottom) * sy)) + 4, 0, sh);
+    if (endRow <= firstRow)
+        return {};
+    const bool planes = picture.hasPlanes();
+    PointerBand band{QImage(sw, endRow - firstRow, QImage::Format_ARGB32_Premultiplied), firstRow, endRow};
+    if (planes)
+        converted.emplace(picture, ConvertedRows::kChunk);
+    for (int y = firstRow; y < endRow; ++y) {
+        auto* dst = reinterpret_cast<uint32_t*>(band.image.scanLine(y - firstRow));
+        const uint32_t* src = planes ? converted->row(y) : sourceRows[size_t(y)];
+        for (int x = 0; x < sw; ++x)
+            dst[x] = src[x] | alphaFill;
+    }
+    {
+        QPainter painter(&band.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(0, -firstRow);
+        painter.scale(sx, sy);
+        PointerRenderer::draw(painter, *placement, eh);
+    }
+    for (int y = firstRow; y < endRow; ++y)
+        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t*>(band.image.constScanLine(y - firstRow));
+    return band;
+}
+
+// Draws the recording into one output row through the card's inner mask: opaque video goes
+// straight into the frame, the edge pixels blend through the mask.
+struct CardRowPainter {
+    const ResampleSource& sampled;
+    const ResampleTaps& horizontal;
+    const ResampleTaps& vertical;
+    const ResampleKernels& kernels;
+    const CardEdges& edges;
+    ResampleScratch& scratch;
+    std::vector<uint32_t>& video;
+    bool opaqueSource = true;
+
+    void draw(int y, const CardEdges::Row& edge, uint32_t* dst) const
+    {
+        const int from = edge.from, to = edge.to, fullFrom = edge.fullFrom, fullTo = edge.fullTo;
+        if (to <= from)
+            return;
+        prepareLine(sampled, horizontal, vertical, y, from, to, scratch, kernels);
+        const uint32_t* coverage = edges.coverage(edge);
+        auto blendEdge = [&](int edgeFrom, int edgeTo) {
+            filterLine(horizontal, edgeFrom, edgeTo, video.data(), scratch, kernels);
+            for (int x = edgeFrom; x < edgeTo; ++x) {
+                const uint32_t v = video[size_t(x - edgeFrom)];
+                if (const uint32_t c = *coverage++)
+                    dst[x] = mix(opaqueSource ? v : over(v, dst[x]), dst[x], c);
+            }
+        };
+        blendEdge(from, fullFrom);
+        if (opaqueSource) {
+            filterLine(horizontal, fullFrom, fullTo, dst + fullFrom, scratch, kernels);
+        } else {
+            filterLine(horizontal, fullFrom, fullTo, video.data(), scratch, kernels);
+            for (int x = fullFrom; x < fullTo; ++x)
+                dst[x] = over(video[size_t(x - fullFrom)], dst[x]);
+        }
+        blendEdge(fullTo, to);
+    }
+};
+
+// Columns [x0, x1) of row y of the layer drawn once for the frames at rest, but for the pixels
+// that opaque video will cover, [hiddenFrom, hiddenTo).
+void copyRestRow(const QImage& rest, int y, uint32_t* dst, int x0, int x1, int hiddenFrom, int hiddenTo)
+{
+    const auto* row = reinterpret_cast<const uint32_t*>(rest.constScanLine(y));
+    if (hiddenTo > hiddenFrom) {
+        const int a = std::clamp(hiddenFrom, x0, x1), b = std::clamp(hiddenTo, a, x1);
+        std::memcpy(dst + x0, row + x0, size_t(a - x0) * 4);
+        std::memcpy(dst + b, row + b, size_t(x1 - b) * 4);
+    } else {
+        std::memcpy(dst + x0, row + x0, size_t(x1 - x0) * 4);
+    }
+}
+
+// A frame without a picture: the background alone, band after band.
+void fillWithBackground(const QImage& background, uint32_t* const* rows, int bandRows,
+                        const std::function<void(int, int)>& bandDone)
+{
+    const int W = background.width(), H = background.height();
+    for (int top = 0; top < H; top += bandRows) {
+        const int count = std::min(bandRows, H - top);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(rows[top + i], background.constScanLine(top + i), size_t(W) * 4);
+        bandDone(top, count);
+    }
+}
+
+}  // namespace
+
 void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, double time, uint32_t* const* rows,
                                 int bandRows, const std::function<void(int, int)>& bandDone, CardWindow* window) const
 {
-    const int W = m_size.width(), H = m_size.height();
-    const auto copyBackground = [&](int y, uint32_t* dst) {
-        std::memcpy(dst, m_background.constScanLine(y), size_t(W) * 4);
-    };
     if (picture.isNull() || picture.size().isEmpty()) {
-        for (int top = 0; top < H; top += bandRows) {
-            const int count = std::min(bandRows, H - top);
-            for (int i = 0; i < count; ++i)
-                copyBackground(top + i, rows[top + i]);
-            bandDone(top, count);
-        }
+        fillWithBackground(m_background, rows, bandRows, bandDone);
         return;
     }
+    const int W = m_size.width(), H = m_size.height();
 
     // Frames arrive in whatever layout the decoder gave; the fast paths read 32-bit pixels. Planes
     // become opaque RGB32 rows as they are read.
@@ -508,53 +627,14 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
     constexpr double kSamePlace = 1e-9;
     const bool atRest = P == 1 && std::abs(ox - g.restX) < kSamePlace && std::abs(oy - g.restY) < kSamePlace;
 
-    // The pointer is drawn into the recording before it is cropped and zoomed, so it zooms with
-    // the video. Only the rows it touches are copied and drawn on.
     std::vector<const uint32_t*> sourceRows(static_cast<size_t>(sh));
     if (!planes) {
         for (int y = 0; y < sh; ++y)
             sourceRows[size_t(y)] = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
     }
     std::optional<ConvertedRows> converted;
-    int pointerFirst = 0, pointerEnd = 0;  // rows that the pointer band holds
-    QImage pointerBand;
-    const LayoutRect extent{0, 0, ew, eh};
-    if (const auto placement = PointerRenderer::placement(extent, time, m_scene.pointerTrack(), m_scene.settings,
-                                                                m_scene.clickEvents())) {
-        double top = placement->cursor.origin.y() + PointerRenderer::cursorImageSize * placement->cursor.scale;
-        double bottom = placement->cursor.origin.y();
-        if (placement->ripple) {
-            const double half = PointerRenderer::rippleImageSize / 2.0 * placement->ripple->scale;
-            top = std::max(top, placement->ripple->centre.y() + half);
-            bottom = std::min(bottom, placement->ripple->centre.y() - half);
-        }
-        // y up to rows, with room for the cursor's soft shadow.
-        const int firstRow = std::clamp(int(std::floor((eh - top) * sy)) - 4, 0, sh);
-        const int endRow = std::clamp(int(std::ceil((eh - bottom) * sy)) + 4, 0, sh);
-        if (endRow > firstRow) {
-            pointerBand = QImage(sw, endRow - firstRow, QImage::Format_ARGB32_Premultiplied);
-            if (planes)
-                converted.emplace(picture, ConvertedRows::kChunk);
-            for (int y = firstRow; y < endRow; ++y) {
-                auto* dst = reinterpret_cast<uint32_t*>(pointerBand.scanLine(y - firstRow));
-                const uint32_t* src = planes ? converted->row(y) : sourceRows[size_t(y)];
-                for (int x = 0; x < sw; ++x)
-                    dst[x] = src[x] | alphaFill;
-            }
-            {
-                QPainter painter(&pointerBand);
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.translate(0, -firstRow);
-                painter.scale(sx, sy);
-                PointerRenderer::draw(painter, *placement, eh);
-            }
-            for (int y = firstRow; y < endRow; ++y)
-                sourceRows[size_t(y)] = reinterpret_cast<const uint32_t*>(pointerBand.constScanLine(y - firstRow));
-            pointerFirst = firstRow;
-            pointerEnd = endRow;
-        }
-    }
+    const PointerBand pointer =
+        drawPointer(m_scene, time, picture, QSizeF(ew, eh), pictureSize, alphaFill, sourceRows, converted);
 
     // Output pixel x shows source x = kx * (x + 0.5) + bx (and likewise y), both spaces y down.
     const auto inSource = [&](const LayoutRect& r) {
@@ -605,6 +685,7 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
     thread_local ResampleScratch scratch;
     thread_local std::vector<uint32_t> video;
     video.resize(size_t(W));
+    const CardRowPainter card{sampled, horizontal, vertical, kernels, edges, scratch, video, opaqueSource};
 
     // The source rows that the card's rows of a band read: [first, last].
     const auto readRows = [&](int top, int count) {
@@ -629,7 +710,7 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
         if (planes) {
             const auto [first, last] = readRows(top, count);
             for (int y = first; y <= last; ++y)
-                if (y < pointerFirst || y >= pointerEnd)
+                if (y < pointer.first || y >= pointer.end)
                     sourceRows[size_t(y)] = converted->row(y);
         }
         for (int y = std::max(top, drawY0); y < std::min(top + count, drawY1); ++y) {
@@ -642,45 +723,14 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
                 hiddenFrom = std::clamp(edge->full.begin, 0, W);
                 hiddenTo = std::clamp(edge->full.end, hiddenFrom, W);
             }
-            if (atRest) {
-                const auto* rest = reinterpret_cast<const uint32_t*>(g.rest.constScanLine(y));
-                if (hiddenTo > hiddenFrom) {
-                    const int a = std::clamp(hiddenFrom, drawX0, drawX1), b = std::clamp(hiddenTo, a, drawX1);
-                    std::memcpy(dst + drawX0, rest + drawX0, size_t(a - drawX0) * 4);
-                    std::memcpy(dst + b, rest + b, size_t(drawX1 - b) * 4);
-                } else {
-                    std::memcpy(dst + drawX0, rest + drawX0, size_t(drawX1 - drawX0) * 4);
-                }
-            } else {
+            if (atRest)
+                copyRestRow(g.rest, y, dst, drawX0, drawX1, hiddenFrom, hiddenTo);
+            else
                 under.drawRow(y, dst, hiddenFrom, hiddenTo);
-            }
 
             // The recording through the inner mask.
-            if (!cardRow)
-                continue;
-            const int from = edge->from, to = edge->to, fullFrom = edge->fullFrom, fullTo = edge->fullTo;
-            if (to <= from)
-                continue;
-            prepareLine(sampled, horizontal, vertical, y, from, to, scratch, kernels);
-            const uint32_t* coverage = edges.coverage(*edge);
-            // Opaque video goes straight into the frame; the edge pixels blend through the mask.
-            auto blendEdge = [&](int edgeFrom, int edgeTo) {
-                filterLine(horizontal, edgeFrom, edgeTo, video.data(), scratch, kernels);
-                for (int x = edgeFrom; x < edgeTo; ++x) {
-                    const uint32_t v = video[size_t(x - edgeFrom)];
-                    if (const uint32_t c = *coverage++)
-                        dst[x] = mix(opaqueSource ? v : over(v, dst[x]), dst[x], c);
-                }
-            };
-            blendEdge(from, fullFrom);
-            if (opaqueSource) {
-                filterLine(horizontal, fullFrom, fullTo, dst + fullFrom, scratch, kernels);
-            } else {
-                filterLine(horizontal, fullFrom, fullTo, video.data(), scratch, kernels);
-                for (int x = fullFrom; x < fullTo; ++x)
-                    dst[x] = over(video[size_t(x - fullFrom)], dst[x]);
-            }
-            blendEdge(fullTo, to);
+            if (cardRow)
+                card.draw(y, *edge, dst);
         }
         bandDone(top, count);
     }
