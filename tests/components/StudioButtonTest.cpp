@@ -255,12 +255,12 @@ TEST(StudioIconToggle, WritesThroughItsBindingAndShowsWhatItReads)
                                                    StudioControlSize::regular));
     host.show();
     const QImage off = grabImage(toggle);
-    EXPECT_GT(colourDistance(pixel(off, 4, 18), orange), 100) << "off: untinted";
+    EXPECT_GT(colourDistance(pixel(off, 6, 18), orange), 100) << "off: untinted";
     click(toggle);
     EXPECT_TRUE(on);
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(toggle->isOn());
-    EXPECT_LE(colourDistance(pixel(grabImage(toggle), 4, 18), orange), 24) << "on: the accent";
+    EXPECT_LE(colourDistance(pixel(grabImage(toggle), 6, 18), orange), 24) << "on: the accent";
     click(toggle);
     EXPECT_FALSE(on);
     // A caller that refuses the write keeps the toggle off.

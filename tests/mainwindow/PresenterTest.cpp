@@ -299,7 +299,7 @@ TEST(DocumentTypesTest, DefaultNamesAndPanelTypes)
     ASSERT_EQ(DocumentFlow::exportTypes(ExportFormat::mp4).size(), 1u);
     EXPECT_EQ(DocumentFlow::exportTypes(ExportFormat::mp4)[0].patterns, QStringList{"*.mp4"});
     EXPECT_EQ(DocumentFlow::projectOpenTypes()[0].patterns, QStringList{"*"});
-    EXPECT_EQ(DocumentFlow::projectSaveTypes()[0].patterns, QStringList{"*.json"});
+    EXPECT_EQ(DocumentFlow::projectSaveTypes()[0].patterns, QStringList{"*.sablewick.json"});
     const auto movies = DocumentFlow::movieTypes();
     ASSERT_EQ(movies.size(), 3u);
     EXPECT_EQ(movies[1].name, "MPEG-4 movie");
