@@ -92,6 +92,10 @@ bool MinimizedTopLevelWindows::eventFilter(QObject* watched, QEvent* event)
         if (!window || (watched != window && watched != window->windowHandle()))
             continue;
         if (!window->isMinimized()) {
+            // One hidden here (a desktop that does not minimise, as on Wayland) loses its
+            // minimised state as it goes: it is still away until it is shown again.
+            if (it->hidden && !window->isVisible())
+                break;
             watch(window, false);
             m_away.erase(it);
         } else if (shown && onScreen(*it)) {

@@ -67,6 +67,15 @@ protected:
     }
 
     // The program's windows that sway shows now.
+    // The titles of every window on the desktop, for a failure's message.
+    QString titles() const
+    {
+        QStringList all;
+        for (const SwayWindow& w : windows())
+            all << w.title;
+        return all.join(QStringLiteral(" | "));
+    }
+
     std::vector<SwayWindow> windows() const
     {
         QProcess swaymsg;
@@ -205,11 +214,14 @@ TEST_F(WaylandRecordingJourney, TheRecordingKeepsItsControlAndEndsWithTheShareTh
     const QString sidecar = path.left(path.lastIndexOf('.')) + ".sablewick.json";
     EXPECT_TRUE(waitFor([&] { return QFile::exists(sidecar); }, 30000)) << "the recording ran on after the loss";
     const QString edited = QFileInfo(path).completeBaseName() + QStringLiteral(" — Sablewick");
-    EXPECT_TRUE(waitFor([&] { return window(edited).has_value(); })) << "the editor did not come back with the movie";
+    EXPECT_TRUE(waitFor([&] { return window(edited).has_value(); })) << "the editor did not come back with the movie; windows: " << titles().toStdString() << "\n"
+        << m_app.readAll().toStdString();
     // The movie began after the file appeared: it lasts less than that, and holds no long frozen
-    // picture beyond the loss.
-    EXPECT_GT(duration(path), 0.5);
-    EXPECT_LT(duration(path), lostAfter + 2.0);
+    // picture beyond the loss. A still screen sends pictures only when something on it changes, so
+    // the last picture may come before the loss: the movie holds pictures, and none long after it.
+    const double length = duration(path);
+    EXPECT_GT(length, 0.0) << "the movie holds no picture";
+    EXPECT_LT(length, lostAfter + 2.0) << "the service was lost after " << lostAfter << " s";
 
     // The panel, stopped, shows its words: its text row is drawn, not left blank.
     const std::optional<SwayWindow> stopped = window(panelTitle);
