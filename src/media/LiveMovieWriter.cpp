@@ -1,6 +1,7 @@
 #include "media/LiveMovieWriter.h"
 
 #include "media/FragmentCutBack.h"
+#include "media/MediaLog.h"
 #include "media/MovieOutput.h"
 #include "media/MovieWriter.h"
 
@@ -94,8 +95,9 @@ struct LiveMovieWriter::State {
         output->close();
         try {
             cutBackToWholeSamples(path());
-        } catch (const MediaError&) {
+        } catch (const MediaError& e) {
             // The file stays as it reached the disk; whoever reads it next finds out how far.
+            qCWarning(lcMedia) << "The movie cannot be cut back after the disk filled:" << e.what();
         }
     }
 };

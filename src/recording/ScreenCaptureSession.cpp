@@ -20,6 +20,8 @@ QString diskFullNotice(const std::string& path)
         if (info.hasVideo())
             kept = info.video().start + info.video().duration;
     } catch (const MediaError&) {
+        // Normal when the disk filled before the movie's first picture: there is no movie to
+        // read, and the notice says that nothing was kept.
     }
     if (!(kept > 0))
         return QStringLiteral("The disk is full. Nothing of the recording could be kept in \"%1\".").arg(movieName);

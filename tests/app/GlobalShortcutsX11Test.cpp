@@ -12,6 +12,8 @@
 #include "platform/x11/X11HotKeys.h"
 #include "preferences/AppPreferences.h"
 #include "preferences/FakeSystemAppearance.h"
+#include "support/CapturedWarnings.h"
+#include "support/TemporaryEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,6 +194,18 @@ TEST(GlobalShortcutsX11Test, AKeyTheServerKeepsIsRefusedWithTheReason)
         if (c.row->isCapturing())
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Escape, QString(), Qt::NoModifier);
     }
+}
+
+// Without a server there are no system-wide keys, and the log says why for the bug report.
+TEST(GlobalShortcutsX11Test, NoServerMeansNoKeysAndALineSayingWhy)
+{
+    test::CapturedWarnings warnings("sablewick.platform");
+    test::ScopedEnvironment environment;
+    environment.unset("DISPLAY");
+    EXPECT_FALSE(X11HotKeys::open());
+    const std::vector<QString> lines = warnings.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("No X display is set."))) << lines[0].toStdString();
 }
 
 // The recording key on a whole session: it asks for the setup (which starts the recording), then

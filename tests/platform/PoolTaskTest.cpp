@@ -1,5 +1,7 @@
 #include "platform/system/PoolTask.h"
 
+#include "support/CapturedWarnings.h"
+
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace sablewick {
 namespace {
@@ -73,8 +76,10 @@ TEST(PoolTaskTest, WhatATaskThrowsIsItsFailure)
     }
 }
 
-TEST(PoolTaskTest, AReportThatThrowsIsDropped)
+// Dropped, but not unseen: the log names the task and the failure that could not be told.
+TEST(PoolTaskTest, AReportThatThrowsIsDroppedAndLogged)
 {
+    test::CapturedWarnings warnings("sablewick.platform");
     QThreadPool pool;
     bool told = false;
     startPoolTask(
@@ -86,6 +91,11 @@ TEST(PoolTaskTest, AReportThatThrowsIsDropped)
     pool.waitForDone();
     EXPECT_TRUE(told);
     EXPECT_FALSE(runOne(pool, [] {}).failure);
+    EXPECT_FALSE(runOne(pool, [] { throw std::runtime_error("second"); }).finished);
+    const std::vector<QString> lines = warnings.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("pool probe"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("first"))) << lines[0].toStdString();
 }
 
 // The seam the owners' tests use to reach their failure paths: the next task of that name only.

@@ -1,6 +1,7 @@
 #include "platform/system/PoolTask.h"
 
 #include "platform/system/Guarded.h"
+#include "platform/system/PlatformLog.h"
 #include "platform/system/ThreadName.h"
 #include "platform/system/WorkerThread.h"
 
@@ -54,6 +55,8 @@ void startPoolTask(QThreadPool& pool, StaticText name, std::function<void()> bod
                                if (failed)
                                    failed(reason);
                            } catch (...) {
+                               qCWarning(lcPlatform)
+                                   << "The failure of" << name.c_str() << "could not be reported:" << reason.c_str();
                            }
                        });
     });

@@ -1,5 +1,6 @@
 #include "platform/x11/X11FrameGrabber.h"
 
+#include "platform/system/PlatformLog.h"
 #include "platform/x11/X11Error.h"
 #include "platform/x11/X11WindowEraser.h"
 
@@ -96,7 +97,8 @@ X11FrameGrabber::X11FrameGrabber(QRect area, int images, std::shared_ptr<const L
         try {
             s.eraser = std::make_unique<X11WindowEraser>(d);
             s.leftOut = std::move(leftOut);
-        } catch (const X11Error&) {
+        } catch (const X11Error& e) {
+            qCWarning(lcPlatform) << "Windows cannot be left out of the recording:" << e.what();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/X11HotKeys.h"
 
+#include "platform/system/PlatformLog.h"
 #include "platform/x11/DisplayList.h"
 
 #include <QSocketNotifier>
@@ -85,7 +86,8 @@ std::unique_ptr<X11HotKeys> X11HotKeys::open()
 {
     try {
         return std::unique_ptr<X11HotKeys>(new X11HotKeys(openX11Connection()));
-    } catch (const X11Error&) {
+    } catch (const X11Error& e) {
+        qCWarning(lcPlatform) << "System-wide keys cannot be listened for:" << e.what();
         return nullptr;
     }
 }
