@@ -5,6 +5,7 @@
 #include "platform/system/MainThread.h"
 #include "platform/system/Publish.h"
 #include "platform/system/PreferencesStore.h"
+#include "rendering/ExporterError.h"
 #include "rendering/ExporterTemporaries.h"
 
 #include <QFileInfo>
@@ -45,6 +46,7 @@ void EditorExport::export_(const QUrl& destination, const ExportOptions& options
     if (m_run.start(std::move(request), destination, std::move(done)))
         rememberExportFolder(destination);
     setExportURL(std::nullopt);
+    m_failure.reset();
     m_notice.set(std::nullopt);
 }
 
@@ -55,6 +57,7 @@ void EditorExport::cancelExport()
 
 void EditorExport::finish(const QUrl& destination, const ExportOutcome& outcome)
 {
+    m_failure.reset();
     switch (outcome.status) {
     case ExportOutcome::Status::finished:
         setExportURL(destination);
@@ -64,7 +67,9 @@ void EditorExport::finish(const QUrl& destination, const ExportOutcome& outcome)
         m_notice.set(QStringLiteral("Export cancelled."));
         break;
     case ExportOutcome::Status::failed:
-        m_notice.set(QStringLiteral("Export failed: ") + outcome.error);
+        // A part of the pipeline that failed without words still leaves the user a reason.
+        m_failure = outcome.error.trimmed().isEmpty() ? errorDescription(ExporterError::writeFailed) : outcome.error;
+        m_notice.set(QStringLiteral("Export failed: ") + *m_failure);
         break;
     }
 }

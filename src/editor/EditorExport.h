@@ -39,6 +39,9 @@ public:
     double exportProgress() const { return m_run.progress(); }
     bool isCancellingExport() const { return m_run.isCancelling(); }
     const std::optional<QUrl>& exportURL() const { return m_exportURL; }
+    // Why the last run failed, never empty; none while a run goes on or after any other ending.
+    // Set before the run stops counting as running, so a view sees it as isExportingChanged comes.
+    const std::optional<QString>& exportFailure() const { return m_failure; }
 
     // Starts an export; `done` runs on the main thread when the run has ended, whatever its
     // outcome, also when the editor has gone meanwhile (a running export is not cancelled by the
@@ -67,6 +70,7 @@ private:
     Source m_source;
     EditorNotice& m_notice;
     std::optional<QUrl> m_exportURL;
+    std::optional<QString> m_failure;
     ExportRun m_run;
 };
 

@@ -553,15 +553,30 @@ ExportProgressPanel* ContentView::exportProgressPanel() const
 
 void ContentView::updateExportProgress()
 {
+    const auto closeSheet = [this] {
+        static_cast<Sheet*>(m_progressSheet.data())->closeFromCode();
+        m_progressSheet = nullptr;
+        m_progressPanel = nullptr;
+    };
     if (m_editor.exporter().isExporting() && !m_progressSheet) {
         m_progressPanel = new ExportProgressPanel;
         connect(m_progressPanel, &ExportProgressPanel::cancelRequested, &m_editor.exporter(),
                 &EditorExport::cancelExport);
+        connect(m_progressPanel, &ExportProgressPanel::closeRequested, this, [this, closeSheet] {
+            if (m_progressSheet)
+                closeSheet();
+        });
         m_progressSheet = presentSheet(m_progressPanel, false);
     } else if (!m_editor.exporter().isExporting() && m_progressSheet) {
-        static_cast<Sheet*>(m_progressSheet.data())->closeFromCode();
-        m_progressSheet = nullptr;
-        m_progressPanel = nullptr;
+        // A failure stays on the sheet until the user closes it: the banner's notice can be
+        // replaced a moment later (a player that failed before fails again) or be covered by
+        // the recorder's, and the user would be left with no reason at all.
+        if (const std::optional<QString>& failure = m_editor.exporter().exportFailure()) {
+            if (!m_progressPanel->isShowingFailure())
+                m_progressPanel->showFailure(*failure);
+            return;
+        }
+        closeSheet();
         return;
     }
     if (m_progressSheet)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sablewick {
 
@@ -50,9 +51,21 @@ ExportProgressPanel::ExportProgressPanel(QWidget* parent) : QWidget(parent)
     phaseRow->addWidget(m_phase, 1);
     phaseRow->addWidget(m_percent);
     column->addLayout(phaseRow);
+    // A failure's reason may name a long folder: it wraps, and the sheet grows to hold it.
+    m_reason = new StudioLabel(QString(), StudioTextStyle::callout, StudioLabelRole::primary, this);
+    m_reason->setWordWrap(true);
+    m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_reason->setFixedWidth(panelWidth - 2 * 27);
+    m_reason->hide();
+    column->addWidget(m_reason);
 
     m_cancel = new StudioButton(QString(), QString(), StudioButtonVariant::secondary, StudioControlSize::regular, this);
-    connect(m_cancel, &QAbstractButton::clicked, this, &ExportProgressPanel::cancelRequested);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_failed)
+            emit closeRequested();
+        else
+            emit cancelRequested();
+    });
     column->addWidget(m_cancel, 0, Qt::AlignRight);
 
     setProgress(0, false);
@@ -61,6 +74,13 @@ ExportProgressPanel::ExportProgressPanel(QWidget* parent) : QWidget(parent)
 void ExportProgressPanel::setProgress(double progress, bool cancelling)
 {
     const ExportProgressText text = ExportProgressText::make(progress, cancelling);
+    if (std::exchange(m_failed, false)) {
+        m_reason->hide();
+        m_reason->clear();
+        m_bar->show();
+        m_phase->show();
+        m_percent->show();
+    }
     m_title->setText(text.title);
     m_bar->setValue(static_cast<int>(std::lround(std::clamp(std::isnan(progress) ? 0.0 : progress, 0.0, 1.0) * 1000)));
     m_bar->setAccessibleDescription(text.accessibleValue);
@@ -71,8 +91,26 @@ void ExportProgressPanel::setProgress(double progress, bool cancelling)
     m_cancel->setEnabled(text.buttonEnabled);
 }
 
+void ExportProgressPanel::showFailure(const QString& reason)
+{
+    const ExportProgressText text = ExportProgressText::failed(reason);
+    m_failed = true;
+    m_title->setText(text.title);
+    m_bar->hide();
+    m_phase->hide();
+    m_percent->hide();
+    m_reason->setText(text.phase);
+    m_reason->setAccessibleName(text.phase);
+    m_reason->show();
+    m_cancel->setText(text.buttonTitle);
+    m_cancel->setAccessibleName(text.buttonTitle);
+    m_cancel->setEnabled(true);
+    m_cancel->setFocus();
+}
+
 QString ExportProgressPanel::title() const { return m_title->text(); }
 QString ExportProgressPanel::phase() const { return m_phase->text(); }
 QString ExportProgressPanel::percentText() const { return m_percent->text(); }
+QString ExportProgressPanel::reason() const { return m_failed ? m_reason->text() : QString(); }
 
 }  // namespace sablewick

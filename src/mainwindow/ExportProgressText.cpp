@@ -28,4 +28,13 @@ ExportProgressText ExportProgressText::make(double progress, bool cancelling)
     return t;
 }
 
+ExportProgressText ExportProgressText::failed(const QString& reason)
+{
+    ExportProgressText t;
+    t.title = QStringLiteral("Export failed");
+    t.phase = reason;
+    t.buttonTitle = QStringLiteral("Close");
+    return t;
+}
+
 }  // namespace sablewick

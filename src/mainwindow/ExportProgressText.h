@@ -15,6 +15,8 @@ struct ExportProgressText {
     bool buttonEnabled = true;
 
     static ExportProgressText make(double progress, bool cancelling);
+    // The export ended in failure: `reason` takes the phase's place and the button closes.
+    static ExportProgressText failed(const QString& reason);
 };
 
 }  // namespace sablewick

@@ -195,8 +195,15 @@ TEST_F(EditorExportTest, AFailureIsReportedAndTheNextRunStartsClean)
     pipeline.finish({ExportOutcome::Status::failed, QStringLiteral("Could not finish the export.")});
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_EQ(model().notice(), QStringLiteral("Export failed: Could not finish the export."));
+    EXPECT_EQ(model().exporter().exportFailure(), QStringLiteral("Could not finish the export."));
     EXPECT_FALSE(model().exporter().exportURL().has_value());
     EXPECT_FALSE(model().exporter().isExporting());
+
+    ended = false;
+    model().exporter().export_(QUrl::fromLocalFile(bench.path("Demo.mp4")), ExportOptions{}, [&] { ended = true; });
+    EXPECT_TRUE(model().exporter().isExporting());
+    EXPECT_EQ(model().exporter().exportFailure(), std::nullopt) << "the last run's failure outlived it";
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
 }
 
 struct NotAnException {};
@@ -212,6 +219,8 @@ TEST(EditorExportThrowingTest, WhatThePipelineThrowsIsTheExportsFailure)
     } cases[] = {
         {"std exception", [] { throw std::runtime_error("the disk went away"); }, "Export failed: the disk went away"},
         {"anything else", [] { throw NotAnException{}; }, "Export failed: The export stopped unexpectedly."},
+        {"an exception without words", [] { throw std::runtime_error(""); },
+         "Export failed: Could not finish the export."},
     };
     for (const auto& c : cases) {
         EditorBench bench;

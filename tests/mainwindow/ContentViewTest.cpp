@@ -227,6 +227,63 @@ TEST_F(ContentViewTest, ExportProgressPanelFollowsARealExport)
     EXPECT_EQ(banner->notice(), notShown);
 }
 
+// An export that fails after the player has failed keeps its reason on its sheet until the user
+// closes it, whatever the player says on the banner meanwhile.
+TEST_F(ContentViewTest, AnExportFailingAfterAPlaybackFailureKeepsItsReasonOnTheSheet)
+{
+    ASSERT_TRUE(openClip(Clips::get().twoSeconds));
+    const QString damaged = QStringLiteral("The file is damaged and cannot be decoded.");
+    emit bench.player().playbackFailed(damaged);
+    settle();
+    StatusBanner* banner = view().previewColumn()->statusBanner();
+    ASSERT_EQ(banner->notice(), "Could not play video: " + damaged);
+
+    // A file stands where the folder should be: nobody, not even the superuser, can write there.
+    const QString notAFolder = bench.path("notes.txt");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ExportOptions options;
+    options.resolution = ExportResolution::p720;
+    dialogs.saveAnswers = {QUrl::fromLocalFile(notAFolder + "/Out.mp4")};
+    view().flow().exportMovie(options);
+    ASSERT_TRUE(editor().exporter().isExporting());
+    ASSERT_TRUE(waitUntil([&] { return !editor().exporter().isExporting(); }, 60000));
+    settle();
+
+    const QString reason = QStringLiteral("Could not write to the folder “%1”: Not a directory.").arg(notAFolder);
+    ExportProgressPanel* panel = view().exportProgressPanel();
+    ASSERT_NE(panel, nullptr) << "the sheet closed on the failure; the banner says: "
+                              << banner->notice().toStdString();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->title(), "Export failed");
+    EXPECT_EQ(panel->reason(), reason);
+
+    // The player fails again (a seek into the damage): the banner says so, the sheet still holds why
+    // the export failed.
+    emit bench.player().playbackFailed(damaged);
+    settle();
+    EXPECT_EQ(banner->notice(), "Could not play video: " + damaged);
+    ASSERT_EQ(view().exportProgressPanel(), panel);
+    EXPECT_EQ(panel->reason(), reason);
+
+    EXPECT_EQ(panel->cancelButton()->text(), "Close");
+    panel->cancelButton()->click();
+    settle();
+    EXPECT_EQ(view().exportProgressPanel(), nullptr) << "Close left the sheet up";
+
+    // The next export shows its progress afresh.
+    dialogs.saveAnswers = {QUrl::fromLocalFile(bench.path("Out.mp4"))};
+    view().flow().exportMovie(options);
+    ASSERT_TRUE(editor().exporter().isExporting());
+    ASSERT_NE(view().exportProgressPanel(), nullptr);
+    EXPECT_EQ(view().exportProgressPanel()->title(), "Exporting video");
+    EXPECT_EQ(view().exportProgressPanel()->reason(), "");
+    ASSERT_TRUE(waitUntil([&] { return !editor().exporter().isExporting(); }, 60000));
+    settle();
+    EXPECT_EQ(view().exportProgressPanel(), nullptr) << editor().notice().value_or("").toStdString();
+}
+
 TEST_F(ContentViewTest, FinishedRecordingKeepsTheUnsavedEditAndDropsAreRefusedMeanwhile)
 {
     ASSERT_TRUE(openClip(Clips::get().twoSeconds));
