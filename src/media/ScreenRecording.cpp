@@ -224,7 +224,7 @@ struct ScreenRecording::State {
                             mix.lock()->mixer->add(input, samples, count, capturedAt, monotonicSeconds());
                         } catch (...) {
                             qCWarning(lcMedia)
-                                << "A piece of recorded sound is lost:"
+                                << "A stretch of recorded sound is lost:"
                                 << exceptionReason(std::current_exception(), "an unknown failure").c_str();
                         }
                     }));
