@@ -1,6 +1,7 @@
 #include "media/MovieWriter.h"
 #include "media/Yuv420Frame.h"
 
+#include "media/CancelledFlushes.h"
 #include "media/MovieOutput.h"
 #include "platform/system/WorkerThread.h"
 
@@ -23,38 +24,6 @@ namespace {
 constexpr std::int64_t kMaxReorderFrames = 16;
 // How often finish() looks at the cancel check while the encoders flush.
 constexpr std::chrono::milliseconds kFinishPollInterval(20);
-
-// Flushes whose finish() was cancelled run on to their next packet in the background. The
-// process waits for them on its way out, so no encoder thread runs while libraries unload.
-class AbandonedFlushes {
-public:
-    static AbandonedFlushes& instance()
-    {
-        static AbandonedFlushes flushes;
-        return flushes;
-    }
-    void started()
-    {
-        std::lock_guard guard(m_lock);
-        ++m_running;
-    }
-    void ended()
-    {
-        std::lock_guard guard(m_lock);
-        --m_running;
-        m_ended.notify_all();
-    }
-    ~AbandonedFlushes()
-    {
-        std::unique_lock guard(m_lock);
-        m_ended.wait(guard, [this] { return m_running == 0; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_ended;
-    int m_running = 0;
-};
 
 AVPixelFormat pixelFormatOf(QImage::Format format)
 {
@@ -362,32 +331,25 @@ void MovieWriter::finish()
         std::exception_ptr error;
     };
     auto flush = std::make_shared<Flush>();
-    AbandonedFlushes::instance().started();
-    WorkerThread thread;
+    auto thread = std::make_unique<WorkerThread>();
     try {
-        thread.start("movie flush", [state = m_state, flush]() mutable {
+        thread->start("movie flush", [state = m_state, flush]() mutable {
             std::exception_ptr error;
             try {
                 state->output->finish();
             } catch (...) {
                 error = std::current_exception();
             }
-            // Abandoned, the encoders are freed here (the caller removed the file); the state
-            // itself goes before the process may stop waiting for this thread.
+            // Cancelled, the encoders are freed here (the caller removed the file).
             if (state->output->stopped())
                 state->output->close();
             state.reset();
-            {
-                std::lock_guard guard(flush->lock);
-                flush->error = error;
-                flush->done = true;
-                flush->ended.notify_all();
-            }
-            flush.reset();
-            AbandonedFlushes::instance().ended();
+            std::lock_guard guard(flush->lock);
+            flush->error = error;
+            flush->done = true;
+            flush->ended.notify_all();
         });
     } catch (...) {
-        AbandonedFlushes::instance().ended();
         s.discard();
         throw;
     }
@@ -406,11 +368,14 @@ void MovieWriter::finish()
     }
     if (cancelled) {
         s.output->stop();
-        thread.detach();  // the body holds the state it uses and tells the process when it ends
+        CancelledFlushes::keep(std::move(thread), [flush] {
+            std::lock_guard guard(flush->lock);
+            return flush->done;
+        });
         ffmpeg::removePartialFile(s.path());
         throw MediaError(MediaErrorKind::cancelled, s.path(), {});
     }
-    thread.join();
+    thread->join();
     if (flush->error) {
         s.discard();
         std::rethrow_exception(flush->error);

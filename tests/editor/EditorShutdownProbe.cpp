@@ -4,11 +4,14 @@
 // application object, the model either already gone or still alive ("keep-model"). Exits 0 when
 // no worker of the model was still running once the application object had gone. With
 // "leftovers" it starts instead the launch's removal of what ended exports left, over a folder of
-// many, and checks that its thread has gone with the application object.
+// many, and checks that its thread has gone with the application object. With "flush" it
+// cancels a movie's finish while its encoder flushes, and checks the same of the flush.
 #include "EditorTestSupport.h"
 #include "support/ThreadNames.h"
 
 #include "editor/EditorExport.h"
+#include "media/MediaError.h"
+#include "media/MovieWriter.h"
 #include "platform/system/PreferencesStore.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterTemporaries.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace sablewick::test {
 namespace {
@@ -101,18 +105,63 @@ int runLeftoverRemoval(QApplication* application)
     return 0;
 }
 
+// A slow preset keeps every frame in the encoder's look-ahead until the flush, whose first packet
+// then takes most of a second: the application object goes while the cancelled flush runs on.
+int runCancelledFlush(QApplication* application)
+{
+    QTemporaryDir dir;
+    MovieWriterSettings settings;
+    settings.format = MovieFormat::movHevc;
+    settings.width = 640;
+    settings.height = 360;
+    settings.frameRate = MediaTime(30, 1);
+    settings.videoBitRate = 2'000'000;
+    settings.preset = "slow";
+    settings.cancel = [] { return threadRunsNamed("movie flush"); };
+    std::mt19937 random(7);
+    QImage frame(settings.width, settings.height, QImage::Format_RGB32);
+    try {
+        MovieWriter writer(QDir(dir.path()).filePath(QStringLiteral("flush.mov")).toStdString(), settings);
+        for (int i = 0; i < 30; ++i) {
+            for (int y = 0; y < frame.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+                for (int x = 0; x < frame.width(); ++x)
+                    row[x] = 0xff000000u | (random() & 0xffffffu);
+            }
+            writer.writeFrame(frame);
+        }
+        writer.finish();
+        std::fprintf(stderr, "the finish was not cancelled\n");
+        return 2;
+    } catch (const MediaError& error) {
+        if (error.kind() != MediaErrorKind::cancelled) {
+            std::fprintf(stderr, "the finish failed: %s\n", error.what());
+            return 2;
+        }
+    }
+    delete application;
+    if (threadRunsNamed("movie flush")) {
+        std::fprintf(stderr, "the cancelled flush still ran after the application object had gone\n");
+        std::_Exit(1);
+    }
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
-    bool keepModel = false, exporting = false, leftovers = false;
+    bool keepModel = false, exporting = false, leftovers = false, flush = false;
     for (int i = 1; i < argc; ++i) {
         keepModel = keepModel || std::strcmp(argv[i], "keep-model") == 0;
         exporting = exporting || std::strcmp(argv[i], "export") == 0;
         leftovers = leftovers || std::strcmp(argv[i], "leftovers") == 0;
+        flush = flush || std::strcmp(argv[i], "flush") == 0;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     auto* application = new QApplication(argc, argv);
     if (leftovers)
         return runLeftoverRemoval(application);
+    if (flush)
+        return runCancelledFlush(application);
 
     SlowInspector inspector;
     auto bench = std::make_unique<EditorBench>();

@@ -10,7 +10,7 @@ namespace {
 
 TEST(EditorShutdownTest, NoWorkerOutlivesTheApplicationObject)
 {
-    const QStringList cases[] = {{}, {"keep-model"}, {"export"}, {"keep-model", "export"}, {"leftovers"}};
+    const QStringList cases[] = {{}, {"keep-model"}, {"export"}, {"keep-model", "export"}, {"leftovers"}, {"flush"}};
     for (const QStringList& arguments : cases) {
         QProcess probe;
         sablewick::test::endWithTest(probe);

@@ -188,23 +188,6 @@ TEST(WorkerThreadTest, TheBodyIsFreedWhenItEnds)
     EXPECT_TRUE(watch.expired());
 }
 
-TEST(WorkerThreadTest, ADetachedBodyRunsOnAndAFreshStartIsItsOwn)
-{
-    Gate release;
-    Gate ended;
-    {
-        WorkerThread worker;
-        worker.start("detached probe", [&] {
-            release.await();
-            ended.release();
-        });
-        worker.detach();
-        EXPECT_FALSE(worker.started());
-    }  // the worker goes without waiting for its body
-    release.release();
-    ended.await();
-}
-
 // A body stuck in a call that no stop or wake reaches (a library waiting on a peer that died) is
 // let go once the bound passes: its owner goes, and the body keeps what it holds until it ends.
 TEST(WorkerThreadTest, ABodyThatIgnoresTheStopIsLetGoAfterTheBound)

@@ -117,14 +117,6 @@ bool WorkerThread::stopWithin(std::chrono::milliseconds bound)
     return true;
 }
 
-void WorkerThread::detach()
-{
-    if (m_thread.joinable())
-        m_thread.detach();
-    // A later start must not share the detached thread's flags.
-    m_control = std::make_shared<Control>();
-}
-
 bool WorkerThread::runsHere() const { return m_control->shared.lock()->id == std::this_thread::get_id(); }
 
 bool WorkerThread::stopRequested() const { return m_control->shared.lock()->stop; }

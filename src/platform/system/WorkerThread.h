@@ -58,7 +58,7 @@ bool runCatchingAll(Body&& body, const char* otherwise, const std::function<void
 // A body that waits on a peer it cannot wake (a library call over a bus) is stopped with
 // stopWithin() instead: its owner is not held up for ever by a peer that has died.
 //
-// Threading: start, stop, stopWithin, join and detach on the owner's thread; wake and requestStop on any;
+// Threading: start, stop, stopWithin and join on the owner's thread; wake and requestStop on any;
 // wait, waitUntil and stopRequested on the worker's.
 class WorkerThread {
 public:
@@ -77,7 +77,7 @@ public:
     void start(const char* name, std::function<void()> body, Failed failed = {},
                std::string otherwise = "The worker stopped unexpectedly.");
 
-    // A thread runs or has run and is not yet joined or detached.
+    // A thread runs or has run and is not yet joined or let go.
     bool started() const { return m_thread.joinable(); }
     // The calling thread is this worker's (a worker cannot join itself).
     bool runsHere() const;
@@ -96,9 +96,6 @@ public:
     // owner), and is started again only once that body no longer uses it. The body keeps what it
     // holds until it ends.
     bool stopWithin(std::chrono::milliseconds bound);
-    // Lets the thread run on by itself: its body must keep alive whatever it uses and no longer
-    // use this worker. The process waits for it at exit only where its body arranges that.
-    void detach();
 
     bool stopRequested() const;
     // Sleeps until woken since the last wait or a stop is asked; false once a stop is asked.
@@ -116,7 +113,7 @@ public:
 
 private:
     struct Control;
-    std::shared_ptr<Control> m_control;  // shared with the thread, which may outlive a detached worker
+    std::shared_ptr<Control> m_control;  // shared with the thread, which may outlive a worker that let it go
     std::thread m_thread;
     bool m_letGo = false;  // the last thread was let go by stopWithin()
 };
