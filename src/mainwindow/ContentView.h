@@ -106,6 +106,8 @@ private:
     void connectWelcome();
     void followModels();
     void buildToolbar();
+    void buildOpenMenu();
+    QAction* buildProjectOptions();
     void buildShortcuts();
     QAction* makeAction(const QString& name, const QString& text, const QString& symbol);
     void scheduleRefresh();
