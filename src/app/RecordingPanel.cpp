@@ -90,6 +90,17 @@ Display* qtX11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+// While the recording is being finished.
+QWidget* finishingRow(QWidget* parent)
+{
+    auto* progress = new QProgressBar(parent);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(60, 6);
+    return rowOf(parent, text(QStringLiteral("Finishing recording…"), StudioTextStyle::body, QFont::Medium, parent),
+                 {progress});
+}
+
 }  // namespace
 
 RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, QWidget* parent)
@@ -120,7 +131,24 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     m_rows = new QStackedWidget(surface);
     layout->addWidget(m_rows, 1);
 
-    // Recording.
+    m_rows->addWidget(makeRecordingRow());
+    m_rows->addWidget(finishingRow(m_rows));
+    m_rows->addWidget(makeReadyRow());
+    m_stoppedText = oneLine(StudioTextStyle::body, QFont::Normal, m_rows);
+    m_rows->addWidget(rowOf(m_rows, m_stoppedText, {makeDismissButton()}));
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(250);
+    connect(m_clockTimer, &QTimer::timeout, this, &RecordingPanel::tick);
+    for (auto signal : {&Recorder::isRecordingChanged, &Recorder::isFinalizingChanged, &Recorder::finishedURLChanged,
+                        &Recorder::noticeChanged, &Recorder::recordingStartedAtChanged})
+        connect(&m_recorder, signal, this, &RecordingPanel::follow);
+    follow();
+}
+
+// The clock, the zoom mark and the stop, while the recording runs.
+QWidget* RecordingPanel::makeRecordingRow()
+{
     m_clock = text(QString(), StudioTextStyle::title3, QFont::DemiBold, m_rows);
     QFont clockFont = m_clock->font();
     clockFont.setPixelSize(15);
@@ -142,25 +170,12 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     stop->setAccessibleName(QStringLiteral("Stop recording"));
     stop->setFocusPolicy(Qt::NoFocus);
     connect(stop, &QAbstractButton::clicked, this, [this] { m_recorder.stop(); });
-    m_rows->addWidget(rowOf(m_rows, m_clock, {mark, stop}));
+    return rowOf(m_rows, m_clock, {mark, stop});
+}
 
-    // Finishing.
-    auto* progress = new QProgressBar(m_rows);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(60, 6);
-    m_rows->addWidget(
-        rowOf(m_rows, text(QStringLiteral("Finishing recording…"), StudioTextStyle::body, QFont::Medium, m_rows), {progress}));
-
-    auto dismissButton = [this] {
-        auto* button = new StudioIconButton(QStringLiteral("Dismiss recording controls"), QStringLiteral("xmark"),
-                                            StudioButtonVariant::tertiary, StudioControlSize::compact, m_rows);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QAbstractButton::clicked, this, &RecordingPanel::dismissRequested);
-        return button;
-    };
-
-    // Ready.
+// The finished recording's name, with the ways to edit it, show it in its folder or dismiss it.
+QWidget* RecordingPanel::makeReadyRow()
+{
     m_readyText = oneLine(StudioTextStyle::body, QFont::Medium, m_rows);
     auto* edit = new StudioButton(QStringLiteral("Edit"), QString(), StudioButtonVariant::secondary,
                                   StudioControlSize::compact, m_rows);
@@ -175,19 +190,16 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     revealButton->setToolTip(QStringLiteral("Show recording in Files"));
     revealButton->setFocusPolicy(Qt::NoFocus);
     connect(revealButton, &QAbstractButton::clicked, this, &RecordingPanel::reveal);
-    m_rows->addWidget(rowOf(m_rows, m_readyText, {edit, revealButton, dismissButton()}));
+    return rowOf(m_rows, m_readyText, {edit, revealButton, makeDismissButton()});
+}
 
-    // Stopped.
-    m_stoppedText = oneLine(StudioTextStyle::body, QFont::Normal, m_rows);
-    m_rows->addWidget(rowOf(m_rows, m_stoppedText, {dismissButton()}));
-
-    m_clockTimer = new QTimer(this);
-    m_clockTimer->setInterval(250);
-    connect(m_clockTimer, &QTimer::timeout, this, &RecordingPanel::tick);
-    for (auto signal : {&Recorder::isRecordingChanged, &Recorder::isFinalizingChanged, &Recorder::finishedURLChanged,
-                        &Recorder::noticeChanged, &Recorder::recordingStartedAtChanged})
-        connect(&m_recorder, signal, this, &RecordingPanel::follow);
-    follow();
+QWidget* RecordingPanel::makeDismissButton()
+{
+    auto* button = new StudioIconButton(QStringLiteral("Dismiss recording controls"), QStringLiteral("xmark"),
+                                        StudioButtonVariant::tertiary, StudioControlSize::compact, m_rows);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QAbstractButton::clicked, this, &RecordingPanel::dismissRequested);
+    return button;
 }
 
 QRect RecordingPanel::placement(const QRect& availableArea)

@@ -62,6 +62,9 @@ signals:
     void dismissRequested();
 
 private:
+    QWidget* makeRecordingRow();
+    QWidget* makeReadyRow();
+    QWidget* makeDismissButton();
     void follow();
     void tick();
     void reveal();

@@ -72,7 +72,27 @@ ContentView::ContentView(Services services, QWidget* parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Update banner.
+    root->addWidget(makeUpdateBanner());
+    root->addLayout(makeMiddle(), 1);
+    root->addWidget(makeCaptureStrip());
+    connectWelcome();
+
+    buildToolbar();
+    buildShortcuts();
+    followModels();
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(updateCheckInterval);
+    connect(m_updateTimer, &QTimer::timeout, this, &ContentView::checkForInstalledUpdate);
+    m_updateTimer->start();
+
+    m_lastRecorder = m_session.recorderState();
+    refresh();
+}
+
+// Offered once a newer version has been installed while the program runs.
+QWidget* ContentView::makeUpdateBanner()
+{
     m_updateBanner = bannerRow(this, {20, 9, 20, 9});
     auto* updateLayout = static_cast<QHBoxLayout*>(m_updateBanner->layout());
     updateLayout->addWidget(new StudioSymbolView(QStringLiteral("arrow.clockwise.circle.fill"), 13,
@@ -85,9 +105,12 @@ ContentView::ContentView(Services services, QWidget* parent)
     reopen->setObjectName(QStringLiteral("saveAndReopen"));
     connect(reopen, &QAbstractButton::clicked, this, [this] { m_session.saveAndReopenForUpdate(); });
     updateLayout->addWidget(reopen);
-    root->addWidget(m_updateBanner);
+    return m_updateBanner;
+}
 
-    // Welcome or workspace, with the inspector beside.
+// Welcome or workspace, with the inspector beside.
+QLayout* ContentView::makeMiddle()
+{
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     m_stack = new QStackedWidget(this);
@@ -112,9 +135,12 @@ ContentView::ContentView(Services services, QWidget* parent)
     m_inspector->setIdealWidth(332);
     inspectorLayout->addWidget(m_inspector);
     middle->addWidget(m_inspectorColumn);
-    root->addLayout(middle, 1);
+    return middle;
+}
 
-    // Capture strip.
+// Shown while a capture is under way, with the button that cancels it.
+QWidget* ContentView::makeCaptureStrip()
+{
     m_captureStrip = bannerRow(this, {12, 12, 12, 12});
     auto* stripLayout = static_cast<QHBoxLayout*>(m_captureStrip->layout());
     auto* spinner = new QProgressBar(m_captureStrip);
@@ -129,9 +155,11 @@ ContentView::ContentView(Services services, QWidget* parent)
                                            StudioControlSize::regular, m_captureStrip);
     connect(cancelCapture, &QAbstractButton::clicked, this, [this] { m_session.cancelCapture(); });
     stripLayout->addWidget(cancelCapture);
-    root->addWidget(m_captureStrip);
+    return m_captureStrip;
+}
 
-    // Welcome actions.
+void ContentView::connectWelcome()
+{
     connect(m_welcome, &StudioWelcome::record, this, &ContentView::showRecordingSetup);
     connect(m_welcome, &StudioWelcome::screenshot, this, [this] { m_session.requestScreenshot(); });
     connect(m_welcome, &StudioWelcome::openVideo, this, [this] { m_flow.openMovie(); });
@@ -143,11 +171,11 @@ ContentView::ContentView(Services services, QWidget* parent)
     connect(m_welcome, &StudioWelcome::openRecent, this,
             [this](const QUrl& url) { m_editor.document().openProject(url); });
     connect(m_welcomeBanner, &StatusBanner::buttonClicked, this, &ContentView::statusButton);
+}
 
-    buildToolbar();
-    buildShortcuts();
-
-    // Everything that changes what the window shows.
+// Everything that changes what the window shows.
+void ContentView::followModels()
+{
     for (auto signal : {&EditorDocument::movieURLChanged, &EditorDocument::hasUnsavedEditsChanged,
                         &EditorDocument::canUndoChanged, &EditorDocument::canRedoChanged,
                         &EditorDocument::recentProjectsChanged, &EditorDocument::recoveryAvailableChanged,
@@ -176,14 +204,6 @@ ContentView::ContentView(Services services, QWidget* parent)
     connect(&m_preferences, &AppPreferences::shortcutOverridesChanged, this, &ContentView::scheduleRefresh);
     connect(&m_preferences, &AppPreferences::shortcutCaptureChanged, this, &ContentView::scheduleRefresh);
     connect(&m_preferences, &AppPreferences::applicationAppearanceApplied, this, &ContentView::restyleIcons);
-
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(updateCheckInterval);
-    connect(m_updateTimer, &QTimer::timeout, this, &ContentView::checkForInstalledUpdate);
-    m_updateTimer->start();
-
-    m_lastRecorder = m_session.recorderState();
-    refresh();
 }
 
 ContentView::~ContentView()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QDialog;
+class QLayout;
 class QMenu;
 class QStackedWidget;
 class QTimer;
@@ -99,7 +100,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* makeUpdateBanner();
+    QLayout* makeMiddle();
+    QWidget* makeCaptureStrip();
+    void connectWelcome();
+    void followModels();
     void buildToolbar();
+    void buildOpenMenu();
+    QAction* buildProjectOptions();
     void buildShortcuts();
     QAction* makeAction(const QString& name, const QString& text, const QString& symbol);
     void scheduleRefresh();

@@ -18,6 +18,34 @@
 
 namespace sablewick {
 
+namespace {
+
+// The toolbar's sign that a recording is being finished.
+QWidget* finishingIndicator()
+{
+    auto* finishing = new QProgressBar;
+    finishing->setRange(0, 0);
+    finishing->setFixedSize(48, 8);
+    finishing->setTextVisible(false);
+    finishing->setAccessibleName(QStringLiteral("Finishing recording"));
+    return finishing;
+}
+
+// The window's subtitle on the toolbar: whether a movie is open and its edits are saved.
+QWidget* subtitleLine()
+{
+    auto* title = new QWidget;
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(8, 0, 12, 0);
+    titleLayout->setSpacing(0);
+    auto* subtitle = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, title);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    titleLayout->addWidget(subtitle);
+    return title;
+}
+
+}  // namespace
+
 QAction* ContentView::makeAction(const QString& name, const QString& text, const QString& symbol)
 {
     return makeWindowAction(this, m_actions, name, text, symbol);
@@ -36,33 +64,7 @@ void ContentView::buildToolbar()
     connect(undo, &QAction::triggered, &m_editor.document(), &EditorDocument::undo);
     QAction* redo = makeAction(QStringLiteral("redo"), QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"));
     connect(redo, &QAction::triggered, &m_editor.document(), &EditorDocument::redo);
-
-    // The "Open" menu.
-    m_openMenu = new QMenu(this);
-    QAction* openVideo = makeAction(QStringLiteral("openVideo"), QString::fromUtf8("Open video…"), QStringLiteral("film"));
-    connect(openVideo, &QAction::triggered, this, [this] { m_flow.openMovie(); });
-    QAction* openImage = makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
-    connect(openImage, &QAction::triggered, this, [this] { m_session.importImage(); });
-    QAction* screenshotItem =
-        makeAction(QStringLiteral("screenshotItem"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
-    connect(screenshotItem, &QAction::triggered, this, [this] { m_session.requestScreenshot(); });
-    QAction* openProject = makeAction(QStringLiteral("openProject"), QString::fromUtf8("Open project…"), QStringLiteral("doc"));
-    connect(openProject, &QAction::triggered, this, [this] { m_flow.openProject(); });
-    m_recentMenu = new QMenu(QStringLiteral("Recent projects"), m_openMenu);
-    QAction* permissions = makeAction(QStringLiteral("permissions"), QString::fromUtf8("Recording permissions…"),
-                                      QStringLiteral("lock.shield"));
-    // After the menu has closed, so that the alert does not run inside the menu's own loop.
-    connect(permissions, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &ContentView::showRecordingHelp); });
-    QAction* settings = makeAction(QStringLiteral("settings"), QString::fromUtf8("Settings…"), QStringLiteral("gearshape"));
-    connect(settings, &QAction::triggered, this, [this] { m_session.openSettingsWindow(); });
-    m_openMenu->addAction(openVideo);
-    m_openMenu->addAction(openImage);
-    m_openMenu->addAction(screenshotItem);
-    m_openMenu->addAction(openProject);
-    m_recentMenuAction = m_openMenu->addMenu(m_recentMenu);
-    m_openMenu->addSeparator();
-    m_openMenu->addAction(permissions);
-    m_openMenu->addAction(settings);
+    buildOpenMenu();
 
     QAction* open = makeAction(QStringLiteral("open"), QStringLiteral("Open"), QStringLiteral("folder"));
     open->setMenu(m_openMenu);
@@ -70,11 +72,7 @@ void ContentView::buildToolbar()
     QAction* stop = makeAction(QStringLiteral("stopRecording"), QStringLiteral("Stop recording"),
                                QStringLiteral("stop.circle.fill"));
     connect(stop, &QAction::triggered, this, [this] { m_session.stopRecording(); });
-    auto* finishing = new QProgressBar;
-    finishing->setRange(0, 0);
-    finishing->setFixedSize(48, 8);
-    finishing->setTextVisible(false);
-    finishing->setAccessibleName(QStringLiteral("Finishing recording"));
+    QWidget* finishing = finishingIndicator();
 
     QAction* newRecording = makeAction(QStringLiteral("newRecording"), QStringLiteral("New recording"),
                                        QStringLiteral("record.circle"));
@@ -86,52 +84,28 @@ void ContentView::buildToolbar()
 
     QAction* save = makeAction(QStringLiteral("save"), QStringLiteral("Save project"), QStringLiteral("square.and.arrow.down"));
     connect(save, &QAction::triggered, this, [this] { m_flow.saveProject(); });
-    auto* optionsMenu = new QMenu(this);
-    QAction* saveAs = makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QString());
-    connect(saveAs, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { m_flow.saveProjectAs(); }); });
-    optionsMenu->addAction(saveAs);
-    QAction* options = makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
-    options->setMenu(optionsMenu);
+    QAction* options = buildProjectOptions();
     QAction* exportAction = makeAction(QStringLiteral("export"), QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"));
     exportAction->setProperty("accessibleName", QStringLiteral("Export video"));
     connect(exportAction, &QAction::triggered, this, &ContentView::showExportSheet);
     QAction* inspector = makeAction(QStringLiteral("inspector"), QStringLiteral("Inspector"), QStringLiteral("sidebar.right"));
     connect(inspector, &QAction::triggered, this, [this] { m_state.setInspectorVisible(!m_state.inspectorVisible()); });
 
-    auto* title = new QWidget;
-    auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setContentsMargins(8, 0, 12, 0);
-    titleLayout->setSpacing(0);
-    auto* subtitle = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, title);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    titleLayout->addWidget(subtitle);
-
-    const auto place = [this](QAction* item, const QString& name) { m_toolbarItems[name] = item; };
-    m_toolbar->addAction(undo);
-    place(undo, QStringLiteral("undo"));
-    m_toolbar->addAction(redo);
-    place(redo, QStringLiteral("redo"));
-    place(m_toolbar->addWidget(title), QStringLiteral("subtitle"));
+    // Each item is found again under its action's name when the toolbar follows the models.
+    const auto place = [this](std::initializer_list<QAction*> items) {
+        for (QAction* item : items) {
+            m_toolbar->addAction(item);
+            m_toolbarItems[item->objectName()] = item;
+        }
+    };
+    place({undo, redo});
+    m_toolbarItems[QStringLiteral("subtitle")] = m_toolbar->addWidget(subtitleLine());
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
-    m_toolbar->addAction(open);
-    place(open, QStringLiteral("open"));
-    m_toolbar->addAction(stop);
-    place(stop, QStringLiteral("stopRecording"));
-    place(m_toolbar->addWidget(finishing), QStringLiteral("finishing"));
-    m_toolbar->addAction(newRecording);
-    place(newRecording, QStringLiteral("newRecording"));
-    m_toolbar->addAction(screenshot);
-    place(screenshot, QStringLiteral("takeScreenshot"));
-    m_toolbar->addAction(save);
-    place(save, QStringLiteral("save"));
-    m_toolbar->addAction(options);
-    place(options, QStringLiteral("projectOptions"));
-    m_toolbar->addAction(exportAction);
-    place(exportAction, QStringLiteral("export"));
-    m_toolbar->addAction(inspector);
-    place(inspector, QStringLiteral("inspector"));
+    place({open, stop});
+    m_toolbarItems[QStringLiteral("finishing")] = m_toolbar->addWidget(finishing);
+    place({newRecording, screenshot, save, options, exportAction, inspector});
     for (const QString& name : {QStringLiteral("open"), QStringLiteral("projectOptions")})
         if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action(name))))
             button->setPopupMode(QToolButton::InstantPopup);
@@ -140,6 +114,55 @@ void ContentView::buildToolbar()
         button->setAccessibleName(QStringLiteral("Export video"));
     }
     restyleIcons();
+}
+
+// Open a file, take a screenshot, reopen a recent project, and the program's settings.
+void ContentView::buildOpenMenu()
+{
+    m_openMenu = new QMenu(this);
+    QAction* openVideo =
+        makeAction(QStringLiteral("openVideo"), QString::fromUtf8("Open video…"), QStringLiteral("film"));
+    connect(openVideo, &QAction::triggered, this, [this] { m_flow.openMovie(); });
+    QAction* openImage =
+        makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
+    connect(openImage, &QAction::triggered, this, [this] { m_session.importImage(); });
+    QAction* screenshotItem =
+        makeAction(QStringLiteral("screenshotItem"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
+    connect(screenshotItem, &QAction::triggered, this, [this] { m_session.requestScreenshot(); });
+    QAction* openProject =
+        makeAction(QStringLiteral("openProject"), QString::fromUtf8("Open project…"), QStringLiteral("doc"));
+    connect(openProject, &QAction::triggered, this, [this] { m_flow.openProject(); });
+    m_recentMenu = new QMenu(QStringLiteral("Recent projects"), m_openMenu);
+    QAction* permissions = makeAction(QStringLiteral("permissions"), QString::fromUtf8("Recording permissions…"),
+                                      QStringLiteral("lock.shield"));
+    // After the menu has closed, so that the alert does not run inside the menu's own loop.
+    connect(permissions, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &ContentView::showRecordingHelp); });
+    QAction* settings =
+        makeAction(QStringLiteral("settings"), QString::fromUtf8("Settings…"), QStringLiteral("gearshape"));
+    connect(settings, &QAction::triggered, this, [this] { m_session.openSettingsWindow(); });
+    m_openMenu->addAction(openVideo);
+    m_openMenu->addAction(openImage);
+    m_openMenu->addAction(screenshotItem);
+    m_openMenu->addAction(openProject);
+    m_recentMenuAction = m_openMenu->addMenu(m_recentMenu);
+    m_openMenu->addSeparator();
+    m_openMenu->addAction(permissions);
+    m_openMenu->addAction(settings);
+}
+
+// The project's further commands, behind one button.
+QAction* ContentView::buildProjectOptions()
+{
+    auto* optionsMenu = new QMenu(this);
+    QAction* saveAs = makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QString());
+    connect(saveAs, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_flow.saveProjectAs(); }); });
+    optionsMenu->addAction(saveAs);
+    QAction* options =
+        makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
+    options->setMenu(optionsMenu);
+    return options;
 }
 
 void ContentView::buildShortcuts()

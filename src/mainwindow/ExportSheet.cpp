@@ -36,6 +36,19 @@ StudioLabel* label(const QString& text, StudioTextStyle style, StudioLabelRole r
     return l;
 }
 
+QWidget* gifNote(QWidget* parent)
+{
+    auto* note = new QWidget(parent);
+    auto* noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(symbolTextSpacing);
+    noteRow->addWidget(new StudioSymbolView(QStringLiteral("speaker.slash"), 12, StudioLabelRole::secondary, note));
+    noteRow->addWidget(label(QStringLiteral("GIF is an animated image and has no audio."), StudioTextStyle::caption,
+                             StudioLabelRole::secondary, note));
+    noteRow->addStretch(1);
+    return note;
+}
+
 }  // namespace
 
 // One figure of the summary: its caption over its value, which assistive tools read as one element
@@ -107,17 +120,6 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     setFixedWidth(sheetWidth);
     setWindowTitle(QStringLiteral("Export video"));
 
-    // Every change a control makes goes to the caller and then back into the sheet's texts.
-    auto field = [this]<class T>(T ExportOptions::*member) {
-        return StudioBinding<T>{[this, member] { return m_options.get().*member; },
-                                [this, member](const T& value) {
-                                    ExportOptions changed = m_options.get();
-                                    changed.*member = value;
-                                    m_options.set(changed);
-                                    refresh();
-                                }};
-    };
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -134,33 +136,85 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     headerRow->addStretch(1);
     layout->addWidget(header);
 
-    // The choices.
+    layout->addWidget(makeChoices());
+    layout->addWidget(makeFooter());
+
+    // Made last, the close button comes last to the keyboard, which starts on the format (Escape
+    // closes the sheet anyway); it sits at the header's trailing end all the same.
+    m_close = new StudioIconButton(QStringLiteral("Close export options"), QStringLiteral("xmark"),
+                                   StudioButtonVariant::tertiary, StudioControlSize::regular, header);
+    connect(m_close, &QAbstractButton::clicked, this, &ExportSheet::dismissRequested);
+    headerRow->addWidget(m_close, 0, Qt::AlignTop);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_footer->isEnabled())
+            emit dismissRequested();
+    });
+    makeDefaultButton(this, m_export);
+
+    refresh();
+}
+
+// Every change a control makes goes to the caller and then back into the sheet's texts.
+template <class T>
+StudioBinding<T> ExportSheet::optionBinding(T ExportOptions::*member)
+{
+    return StudioBinding<T>{[this, member] { return m_options.get().*member; },
+                            [this, member](const T& value) {
+                                ExportOptions changed = m_options.get();
+                                changed.*member = value;
+                                m_options.set(changed);
+                                refresh();
+                            }};
+}
+
+// The format, resolution and quality, and what they make.
+QWidget* ExportSheet::makeChoices()
+{
     m_choices = new QWidget(this);
     auto* choices = new QVBoxLayout(m_choices);
     choices->setContentsMargins(24, 0, 24, 22);
     choices->setSpacing(12);
 
     choices->addWidget(label(QStringLiteral("Format"), StudioTextStyle::callout, StudioLabelRole::primary, m_choices, QFont::Medium));
-    m_format = StudioSegments::make(QStringLiteral("Format"), field(&ExportOptions::format),
-                                    std::vector<ExportFormat>(EnumCases<ExportFormat>::cases.begin(), EnumCases<ExportFormat>::cases.end()),
-                                    [](ExportFormat f) { return storedText(f); }, m_choices);
+    m_format = StudioSegments::make(
+        QStringLiteral("Format"), optionBinding(&ExportOptions::format),
+        std::vector<ExportFormat>(EnumCases<ExportFormat>::cases.begin(), EnumCases<ExportFormat>::cases.end()),
+        [](ExportFormat f) { return storedText(f); }, m_choices);
     choices->addWidget(m_format);
     m_formatDescription = label(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, m_choices);
     choices->addWidget(m_formatDescription);
 
     choices->addWidget(new StudioDivider(m_choices));
 
-    auto* resolutionRow = new QHBoxLayout;
-    resolutionRow->addWidget(label(QStringLiteral("Resolution"), StudioTextStyle::callout, StudioLabelRole::primary, m_choices, QFont::Medium));
-    resolutionRow->addStretch(1);
-    m_resolution = StudioMenuPicker::make(QStringLiteral("Resolution"), field(&ExportOptions::resolution),
-                                          std::vector<ExportResolution>(allExportResolutions.begin(), allExportResolutions.end()),
-                                          [](ExportResolution r) { return label(r); }, m_choices);
-    resolutionRow->addWidget(m_resolution);
-    choices->addLayout(resolutionRow);
+    choices->addLayout(makeResolutionRow());
     m_sizeLine = label(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, m_choices);
     choices->addWidget(m_sizeLine);
 
+    addQualityChoice(choices);
+    choices->addLayout(makeSummary());
+    m_gifNote = gifNote(m_choices);
+    choices->addWidget(m_gifNote);
+    return m_choices;
+}
+
+QLayout* ExportSheet::makeResolutionRow()
+{
+    auto* resolutionRow = new QHBoxLayout;
+    resolutionRow->addWidget(label(QStringLiteral("Resolution"), StudioTextStyle::callout, StudioLabelRole::primary, m_choices, QFont::Medium));
+    resolutionRow->addStretch(1);
+    m_resolution = StudioMenuPicker::make(
+        QStringLiteral("Resolution"), optionBinding(&ExportOptions::resolution),
+        std::vector<ExportResolution>(allExportResolutions.begin(), allExportResolutions.end()),
+        [](ExportResolution r) { return label(r); }, m_choices);
+    resolutionRow->addWidget(m_resolution);
+    return resolutionRow;
+}
+
+// The slider, its levels' name and the two ends it runs between.
+void ExportSheet::addQualityChoice(QVBoxLayout* choices)
+{
     auto* qualityRow = new QHBoxLayout;
     qualityRow->addWidget(label(QStringLiteral("Quality"), StudioTextStyle::callout, StudioLabelRole::primary, m_choices, QFont::Medium));
     qualityRow->addStretch(1);
@@ -184,7 +238,11 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     qualityEnds->addStretch(1);
     qualityEnds->addWidget(label(QStringLiteral("Higher quality"), StudioTextStyle::caption, StudioLabelRole::secondary, m_choices));
     choices->addLayout(qualityEnds);
+}
 
+// What the export will be: its length, frame rate and estimated size.
+QLayout* ExportSheet::makeSummary()
+{
     auto* summary = new QHBoxLayout;
     summary->setSpacing(28);
     m_durationMetric = new SummaryMetric(QStringLiteral("Duration"), m_choices);
@@ -194,19 +252,11 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
     summary->addWidget(m_frameRateMetric);
     summary->addWidget(m_estimateMetric);
     summary->addStretch(1);
-    choices->addLayout(summary);
+    return summary;
+}
 
-    m_gifNote = new QWidget(m_choices);
-    auto* noteRow = new QHBoxLayout(m_gifNote);
-    noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(symbolTextSpacing);
-    noteRow->addWidget(new StudioSymbolView(QStringLiteral("speaker.slash"), 12, StudioLabelRole::secondary, m_gifNote));
-    noteRow->addWidget(label(QStringLiteral("GIF is an animated image and has no audio."), StudioTextStyle::caption, StudioLabelRole::secondary, m_gifNote));
-    noteRow->addStretch(1);
-    choices->addWidget(m_gifNote);
-    layout->addWidget(m_choices);
-
-    // Footer.
+QWidget* ExportSheet::makeFooter()
+{
     m_footer = new QWidget(this);
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(24, 0, 24, 24);
@@ -220,23 +270,7 @@ ExportSheet::ExportSheet(StudioBinding<ExportOptions> options, EditSettings sett
                                 StudioControlSize::regular, m_footer);
     connect(m_export, &QAbstractButton::clicked, this, &ExportSheet::exportRequested);
     footer->addWidget(m_export);
-    layout->addWidget(m_footer);
-
-    // Made last, the close button comes last to the keyboard, which starts on the format (Escape
-    // closes the sheet anyway); it sits at the header's trailing end all the same.
-    m_close = new StudioIconButton(QStringLiteral("Close export options"), QStringLiteral("xmark"),
-                                   StudioButtonVariant::tertiary, StudioControlSize::regular, header);
-    connect(m_close, &QAbstractButton::clicked, this, &ExportSheet::dismissRequested);
-    headerRow->addWidget(m_close, 0, Qt::AlignTop);
-
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_footer->isEnabled())
-            emit dismissRequested();
-    });
-    makeDefaultButton(this, m_export);
-
-    refresh();
+    return m_footer;
 }
 
 QSize ExportSheet::outputSize() const

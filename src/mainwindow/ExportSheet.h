@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+class QLayout;
+class QVBoxLayout;
+
 namespace sablewick {
 
 class StudioButton;
@@ -41,6 +44,13 @@ signals:
 
 private:
     class SummaryMetric;
+    template <class T>
+    StudioBinding<T> optionBinding(T ExportOptions::*member);
+    QWidget* makeChoices();
+    QLayout* makeResolutionRow();
+    void addQualityChoice(QVBoxLayout* choices);
+    QLayout* makeSummary();
+    QWidget* makeFooter();
 
     StudioBinding<ExportOptions> m_options;
     EditSettings m_settings;

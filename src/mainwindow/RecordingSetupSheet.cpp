@@ -247,8 +247,23 @@ QWidget* RecordingSetupSheet::buildForm()
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 0, 24, 0);
     layout->setSpacing(6);
+    addScreenSection(layout, form, o);
+    addAudioSection(layout, form, o);
+    layout->addSpacing(12);
+    addPointerSection(layout, form, o);
+    layout->addStretch(1);
+    return form;
+}
 
-    // Screen.
+StudioBinding<bool> RecordingSetupSheet::optionFlag(bool RecordingOptions::*member)
+{
+    return StudioBinding<bool>{[this, member] { return options().*member; },
+                               [this, member](const bool& on) { edit([&](RecordingOptions& o) { o.*member = on; }); }};
+}
+
+// The display to record, and its size.
+void RecordingSetupSheet::addScreenSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o)
+{
     QVBoxLayout* screen = section(layout, form, QStringLiteral("Screen"));
     if (m_capabilities.displays.empty()) {
         screen->addWidget(symbolLabel(QStringLiteral("display.trianglebadge.exclamationmark"),
@@ -286,18 +301,17 @@ QWidget* RecordingSetupSheet::buildForm()
     footer(layout, form,
            QStringLiteral("The entire selected display is recorded. ")
                + m_capabilities.panelNote.value_or(QStringLiteral("Sablewick windows and floating controls are excluded.")));
+}
 
-    // Audio.
+// The system's sounds and the microphone, with what stands in the microphone's way.
+void RecordingSetupSheet::addAudioSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o)
+{
     QVBoxLayout* audio = section(layout, form, QStringLiteral("Audio"));
-    auto flag = [this](bool RecordingOptions::*member) {
-        return StudioBinding<bool>{[this, member] { return options().*member; },
-                                   [this, member](const bool& on) { edit([&](RecordingOptions& o) { o.*member = on; }); }};
-    };
     audio->addWidget(option(QStringLiteral("System audio"), QStringLiteral("Sounds from other apps"),
-                            flag(&RecordingOptions::systemAudio), form));
+                            optionFlag(&RecordingOptions::systemAudio), form));
     audio->addWidget(option(QStringLiteral("Microphone"),
                             m_capabilities.microphoneName.value_or(QStringLiteral("No microphone connected")),
-                            flag(&RecordingOptions::microphone), form));
+                            optionFlag(&RecordingOptions::microphone), form));
     if (o.microphone) {
         const MicrophoneAuthorization access = m_capabilities.microphoneAuthorization;
         if (access == MicrophoneAuthorization::denied || access == MicrophoneAuthorization::restricted) {
@@ -314,12 +328,15 @@ QWidget* RecordingSetupSheet::buildForm()
                                    StudioTextStyle::caption, StudioLabelRole::secondary, form));
         }
     }
-    layout->addSpacing(12);
+}
 
-    // Pointer.
+// The pointer, its clicks, and typing where this session cannot see the keys.
+void RecordingSetupSheet::addPointerSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o)
+{
     QVBoxLayout* pointer = section(layout, form, QStringLiteral("Pointer"));
-    pointer->addWidget(option(QStringLiteral("Show pointer"), QStringLiteral("You can adjust its appearance in the editor"),
-                              flag(&RecordingOptions::showCursor), form));
+    pointer->addWidget(option(QStringLiteral("Show pointer"),
+                              QStringLiteral("You can adjust its appearance in the editor"),
+                              optionFlag(&RecordingOptions::showCursor), form));
     // Where no click can reach this program, there is nothing to ring: the switch is off and
     // says why, and the choice is kept for a session that sees clicks.
     const std::optional<QString> clicksUnseen = m_capabilities.typingAccess ? std::nullopt : m_capabilities.inputNote;
@@ -349,8 +366,6 @@ QWidget* RecordingSetupSheet::buildForm()
         connect(setUp, &QAbstractButton::clicked, this, [this] { emit settingsRequested(QStringLiteral("Privacy_ListenEvent")); });
         typing->addWidget(setUp, 0, Qt::AlignLeft);
     }
-    layout->addStretch(1);
-    return form;
 }
 
 void RecordingSetupSheet::rebuild()

@@ -72,6 +72,10 @@ private:
     void refreshState();
     void followScreen(QScreen* screen);
     QWidget* buildForm();
+    StudioBinding<bool> optionFlag(bool RecordingOptions::*member);
+    void addScreenSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o);
+    void addAudioSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o);
+    void addPointerSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o);
     RecordingOptions options() const { return m_options.get(); }
     void edit(const std::function<void(RecordingOptions&)>& change);
 

@@ -85,6 +85,64 @@ StudioButton* continueButton()
                             StudioButtonVariant::secondary, StudioControlSize::regular);
 }
 
+// The brand, the headline and its promise.
+QLayout* hero(QWidget* page)
+{
+    auto* hero = new QHBoxLayout;
+    hero->setSpacing(0);
+    auto* heroText = new QVBoxLayout;
+    heroText->setSpacing(12);
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(6);
+    brand->addWidget(new StudioSymbolView(QStringLiteral("viewfinder"), 12, StudioLabelRole::readableAccent, page));
+    auto* brandText =
+        new StudioLabel(QStringLiteral("SABLEWICK"), StudioTextStyle::caption, StudioLabelRole::readableAccent, page);
+    QFont brandFont = studioFont(StudioTextStyle::caption);
+    brandFont.setWeight(QFont::DemiBold);
+    brandFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    brandText->setFont(brandFont);
+    brand->addWidget(brandText);
+    brand->addStretch(1);
+    heroText->addLayout(brand);
+    auto* headline = new StudioLabel(QStringLiteral("Something worth showing."), StudioTextStyle::title,
+                                     StudioLabelRole::primary, page);
+    QFont headlineFont = studioFont(34, QFont::DemiBold);
+    headlineFont.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
+    headline->setFont(headlineFont);
+    heroText->addWidget(headline);
+    heroText->addWidget(wrapped(new StudioLabel(QStringLiteral("Record a demo. Capture a detail. Make it yours."),
+                                                StudioTextStyle::title3, StudioLabelRole::secondary, page)));
+    hero->addLayout(heroText, 1);
+    hero->addSpacing(12);
+    auto* heroSymbol = new StudioSymbolView(QStringLiteral("record.circle"), 54, StudioLabelRole::readableAccent, page);
+    heroSymbol->setAccessibleName(QString());
+    hero->addWidget(heroSymbol, 0, Qt::AlignTop);
+    return hero;
+}
+
+QLayout* dropHint(QWidget* page)
+{
+    auto* hint = new QHBoxLayout;
+    hint->setSpacing(7);
+    hint->addWidget(new StudioSymbolView(QStringLiteral("arrow.down.document"), 13, StudioLabelRole::secondary, page));
+    hint->addWidget(
+        wrapped(new StudioLabel(MainWindowText::dropHint, StudioTextStyle::callout, StudioLabelRole::secondary, page)),
+        1);
+    return hint;
+}
+
+// The page stays centred at its greatest width.
+QWidget* centred(QWidget* page)
+{
+    auto* centring = new QWidget;
+    auto* centringLayout = new QHBoxLayout(centring);
+    centringLayout->setContentsMargins(0, 0, 0, 0);
+    centringLayout->addStretch(0);
+    centringLayout->addWidget(page, 1);
+    centringLayout->addStretch(0);
+    return centring;
+}
+
 }  // namespace
 
 // One start card: symbol, title, detail and its action, side by side when compact.
@@ -148,40 +206,25 @@ StudioWelcome::StudioWelcome(QWidget* parent) : QWidget(parent)
     auto* content = new QVBoxLayout(page);
     content->setContentsMargins(36, 36, 36, 36);
     content->setSpacing(32);
+    content->addLayout(hero(page));
+    content->addLayout(makeStartCards(page));
+    content->addLayout(dropHint(page));
+    content->addWidget(new StudioDivider(page));
+    content->addLayout(makeProjects(page));
+    content->addStretch(1);
 
-    // Hero.
-    auto* hero = new QHBoxLayout;
-    hero->setSpacing(0);
-    auto* heroText = new QVBoxLayout;
-    heroText->setSpacing(12);
-    auto* brand = new QHBoxLayout;
-    brand->setSpacing(6);
-    brand->addWidget(new StudioSymbolView(QStringLiteral("viewfinder"), 12, StudioLabelRole::readableAccent, page));
-    auto* brandText = new StudioLabel(QStringLiteral("SABLEWICK"), StudioTextStyle::caption,
-                                      StudioLabelRole::readableAccent, page);
-    QFont brandFont = studioFont(StudioTextStyle::caption);
-    brandFont.setWeight(QFont::DemiBold);
-    brandFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    brandText->setFont(brandFont);
-    brand->addWidget(brandText);
-    brand->addStretch(1);
-    heroText->addLayout(brand);
-    auto* headline = new StudioLabel(QStringLiteral("Something worth showing."), StudioTextStyle::title,
-                                     StudioLabelRole::primary, page);
-    QFont headlineFont = studioFont(34, QFont::DemiBold);
-    headlineFont.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
-    headline->setFont(headlineFont);
-    heroText->addWidget(headline);
-    heroText->addWidget(wrapped(new StudioLabel(QStringLiteral("Record a demo. Capture a detail. Make it yours."),
-                                                StudioTextStyle::title3, StudioLabelRole::secondary, page)));
-    hero->addLayout(heroText, 1);
-    hero->addSpacing(12);
-    auto* heroSymbol = new StudioSymbolView(QStringLiteral("record.circle"), 54, StudioLabelRole::readableAccent, page);
-    heroSymbol->setAccessibleName(QString());
-    hero->addWidget(heroSymbol, 0, Qt::AlignTop);
-    content->addLayout(hero);
+    QWidget* centring = centred(page);
+    scroll->setWidget(centring);
+    // After setWidget, which turns the widget's own background on.
+    scroll->viewport()->setAutoFillBackground(false);
+    centring->setAutoFillBackground(false);
 
-    // Start cards.
+    rebuildProjects();
+}
+
+// The three ways to begin, each on a card that says what it makes.
+QBoxLayout* StudioWelcome::makeStartCards(QWidget* page)
+{
     m_newRecording = new StudioButton(QStringLiteral("New recording"), QStringLiteral("record.circle"),
                                       StudioButtonVariant::primary, StudioControlSize::large, page);
     connect(m_newRecording, &QAbstractButton::clicked, this, &StudioWelcome::record);
@@ -210,18 +253,12 @@ StudioWelcome::StudioWelcome(QWidget* parent) : QWidget(parent)
     };
     for (Card* card : m_cardWidgets)
         m_cards->addWidget(card, 1, Qt::AlignTop);
-    content->addLayout(m_cards);
+    return m_cards;
+}
 
-    // Drop hint.
-    auto* hint = new QHBoxLayout;
-    hint->setSpacing(7);
-    hint->addWidget(new StudioSymbolView(QStringLiteral("arrow.down.document"), 13, StudioLabelRole::secondary, page));
-    hint->addWidget(wrapped(new StudioLabel(MainWindowText::dropHint, StudioTextStyle::callout,
-                                            StudioLabelRole::secondary, page)), 1);
-    content->addLayout(hint);
-    content->addWidget(new StudioDivider(page));
-
-    // Projects.
+// The recovery offers and the recent projects under their header.
+QLayout* StudioWelcome::makeProjects(QWidget* page)
+{
     auto* projects = new QVBoxLayout;
     projects->setSpacing(16);
     auto* header = new QHBoxLayout;
@@ -260,21 +297,7 @@ StudioWelcome::StudioWelcome(QWidget* parent) : QWidget(parent)
     m_projectRows = new QVBoxLayout;
     m_projectRows->setSpacing(4);
     projects->addLayout(m_projectRows);
-    content->addLayout(projects);
-    content->addStretch(1);
-
-    // The page stays centred at its greatest width.
-    auto* centring = new QWidget;
-    auto* centringLayout = new QHBoxLayout(centring);
-    centringLayout->setContentsMargins(0, 0, 0, 0);
-    centringLayout->addStretch(0);
-    centringLayout->addWidget(page, 1);
-    centringLayout->addStretch(0);
-    scroll->setWidget(centring);
-    scroll->viewport()->setAutoFillBackground(false);
-    centring->setAutoFillBackground(false);
-
-    rebuildProjects();
+    return projects;
 }
 
 void StudioWelcome::setRecentProjects(const QList<QUrl>& projects)

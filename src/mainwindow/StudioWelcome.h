@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QLayout;
 class QVBoxLayout;
 
 namespace sablewick {
@@ -43,6 +44,8 @@ protected:
 
 private:
     class Card;
+    QBoxLayout* makeStartCards(QWidget* page);
+    QLayout* makeProjects(QWidget* page);
     void applyWidth(int width);
     void rebuildProjects();
 

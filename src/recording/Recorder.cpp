@@ -81,16 +81,8 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
     setNotice(std::nullopt);
     setNeedsMicrophonePermission(false);
 
-    if (!m_backend.screenCaptureAllowed()) {
-        const bool granted = m_backend.requestScreenCapture();
-        setNeedsScreenPermission(!granted);
-        setNeedsRestart(granted);
-        setNotice(granted ? kScreenAllowedRestart : kScreenNotAllowed);
-        setStarting(false);
+    if (!screenCaptureReady())
         return finish(false);
-    }
-    setNeedsScreenPermission(false);
-    setNeedsRestart(false);
 
     std::optional<QString> microphoneDevice;
     if (options.microphone) {
@@ -112,40 +104,14 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
         }
     }
 
-    CaptureRequest request;
+    CaptureDisplay display;
     try {
-        const std::vector<CaptureDisplay> displays = m_backend.displays();
-        auto withID = [&displays](std::optional<std::uint32_t> id) {
-            return std::find_if(displays.begin(), displays.end(),
-                                [id](const CaptureDisplay& d) { return id && d.id == *id; });
-        };
-        auto chosen = displays.end();
-        if (options.displayID) {
-            chosen = withID(options.displayID);
-            if (chosen == displays.end())
-                throw CaptureError(description(RecorderError::displayUnavailable));
-        } else {
-            chosen = withID(m_backend.mainDisplayID());
-            if (chosen == displays.end())
-                chosen = displays.begin();
-            if (chosen == displays.end())
-                throw CaptureError(description(RecorderError::noDisplay));
-        }
-        request.display = *chosen;
+        display = chosenDisplay(options);
     } catch (const CaptureError& error) {
         failStart(error);
         return finish(false);
     }
-
-    const CaptureDisplay& display = request.display;
-    const double scale = display.scale > 0 ? display.scale : 1.0;
-    request.pixelSize = RecordingCaptureGeometry::pixelSize(display.size, scale).toSize();
-    request.framesPerSecond = 60;
-    request.systemAudio = options.systemAudio;
-    request.microphone = options.microphone;
-    request.microphoneDevice = microphoneDevice;
-    request.showPointer = options.showCursor;
-    request.leftOut = m_leftOut;
+    CaptureRequest request = requestFor(display, options, microphoneDevice);
 
     try {
         request.moviePath = RecordingFiles::reserveMovie(m_recordingsFolder, QDateTime::currentDateTimeUtc());
@@ -165,6 +131,63 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
         if (self)
             self->startCapture(generation, options, request, std::move(done));
     });
+}
+
+// Asks for the screen where it may not be recorded yet; a grant takes effect only after a restart.
+bool Recorder::screenCaptureReady()
+{
+    if (!m_backend.screenCaptureAllowed()) {
+        const bool granted = m_backend.requestScreenCapture();
+        setNeedsScreenPermission(!granted);
+        setNeedsRestart(granted);
+        setNotice(granted ? kScreenAllowedRestart : kScreenNotAllowed);
+        setStarting(false);
+        return false;
+    }
+    setNeedsScreenPermission(false);
+    setNeedsRestart(false);
+    return true;
+}
+
+// The display the options name, or without one the main display (or else the first); throws
+// CaptureError when there is none to record.
+CaptureDisplay Recorder::chosenDisplay(const RecordingOptions& options) const
+{
+    const std::vector<CaptureDisplay> displays = m_backend.displays();
+    auto withID = [&displays](std::optional<std::uint32_t> id) {
+        return std::find_if(displays.begin(), displays.end(),
+                            [id](const CaptureDisplay& d) { return id && d.id == *id; });
+    };
+    auto chosen = displays.end();
+    if (options.displayID) {
+        chosen = withID(options.displayID);
+        if (chosen == displays.end())
+            throw CaptureError(description(RecorderError::displayUnavailable));
+    } else {
+        chosen = withID(m_backend.mainDisplayID());
+        if (chosen == displays.end())
+            chosen = displays.begin();
+        if (chosen == displays.end())
+            throw CaptureError(description(RecorderError::noDisplay));
+    }
+    return *chosen;
+}
+
+// What the capture of `display` records, in its pixels; the movie's place is reserved after.
+CaptureRequest Recorder::requestFor(const CaptureDisplay& display, const RecordingOptions& options,
+                                    const std::optional<QString>& microphoneDevice) const
+{
+    CaptureRequest request;
+    request.display = display;
+    const double scale = display.scale > 0 ? display.scale : 1.0;
+    request.pixelSize = RecordingCaptureGeometry::pixelSize(display.size, scale).toSize();
+    request.framesPerSecond = 60;
+    request.systemAudio = options.systemAudio;
+    request.microphone = options.microphone;
+    request.microphoneDevice = microphoneDevice;
+    request.showPointer = options.showCursor;
+    request.leftOut = m_leftOut;
+    return request;
 }
 
 void Recorder::startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,

@@ -113,6 +113,10 @@ signals:
     void eventsChanged();
 
 private:
+    bool screenCaptureReady();
+    CaptureDisplay chosenDisplay(const RecordingOptions& options) const;
+    CaptureRequest requestFor(const CaptureDisplay& display, const RecordingOptions& options,
+                              const std::optional<QString>& microphoneDevice) const;
     void startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,
                       std::function<void(bool)> done);
     void bringWindowsBack();

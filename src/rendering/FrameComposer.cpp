@@ -82,10 +82,20 @@ namespace composer_detail {
 struct PixelRect {
     double x = 0, y = 0, w = 0, h = 0;
 };
+
+// The card's columns [x0, x1) and rows [y0, y1) in the output: a pixel beyond its inner mask on
+// each side, within the frame.
+struct CardBox {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool visible = false;
+
+    bool holdsRow(int y) const { return visible && y >= y0 && y < y1; }
+};
 }  // namespace composer_detail
 
 namespace {
 
+using composer_detail::CardBox;
 using composer_detail::PixelRect;
 
 PixelRect toPixels(const LayoutRect& r, double spaceHeight)
@@ -252,6 +262,19 @@ struct FrameComposer::CardWindow {
     bool active = false;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     std::shared_ptr<const Geometry> geometry;  // holds the converted layer
+
+    // Without a card in sight the box stays as it was: nothing in it differs from the layer.
+    void open(std::shared_ptr<const Geometry> layer, const CardBox& card, QSize size)
+    {
+        active = true;
+        geometry = std::move(layer);
+        if (!card.visible)
+            return;
+        x0 = card.x0 & ~1;
+        x1 = std::min((card.x1 + 1) & ~1, size.width());
+        y0 = card.y0 & ~1;
+        y1 = std::min((card.y1 + 1) & ~1, size.height());
+    }
 };
 
 namespace {
@@ -580,6 +603,154 @@ void fillWithBackground(const QImage& background, uint32_t* const* rows, int ban
     }
 }
 
+// The picture as the fast paths read it: 32-bit rows, or planes that become opaque RGB32 rows as
+// they are read.
+struct ReadableSource {
+    QImage image;
+    bool planes = false;
+    // An RGB32 frame's fourth byte is padding that decoders may leave at zero.
+    bool opaque = true;
+    QSize size;
+
+    uint32_t alphaFill() const { return opaque ? 0xFF000000u : 0u; }
+
+    // The rows of the image; null for planes, which are converted as the frame reads them.
+    std::vector<const uint32_t*> rows() const
+    {
+        std::vector<const uint32_t*> rows(static_cast<size_t>(size.height()));
+        if (!planes) {
+            for (int y = 0; y < size.height(); ++y)
+                rows[size_t(y)] = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        }
+        return rows;
+    }
+};
+
+// Frames arrive in whatever layout the decoder gave.
+ReadableSource readableSource(const DecodedPicture& picture)
+{
+    ReadableSource source{picture.image(), picture.hasPlanes()};
+    const QImage::Format format = source.image.format();
+    if (!source.planes && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        source.image = source.image.convertToFormat(source.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                                   : QImage::Format_RGB32);
+    source.opaque = source.planes || source.image.format() == QImage::Format_RGB32;
+    source.size = source.planes ? picture.size() : source.image.size();
+    return source;
+}
+
+// The frame at `time` of a movie of `movie` pixels, shown at `size`.
+FrameComposer::Frame frameAt(const Scene& scene, QSize size, QSizeF movie, double time)
+{
+    const int H = size.height();
+    FrameComposer::Frame frame;
+    frame.layout = Compositor::layout(LayoutRect{0, 0, movie.width(), movie.height()}, QSizeF(size), scene.settings,
+                                      scene.focusPoints, time, scene.pointerTrack());
+    const Compositor::Layout& L = frame.layout;
+    frame.punch = std::isfinite(L.punchScale) && L.punchScale > 0 ? L.punchScale : 1;
+    frame.offsetX = finiteOr(L.punchOffset.x(), 0);
+    frame.offsetY = H - H * frame.punch - finiteOr(L.punchOffset.y(), 0);
+    return frame;
+}
+
+// A frame without a punch-in copies the layer drawn once for all such frames.
+bool isAtRest(const FrameComposer::Frame& frame, const FrameComposer::Geometry& g)
+{
+    constexpr double kSamePlace = 1e-9;
+    return frame.punch == 1 && std::abs(frame.offsetX - g.restX) < kSamePlace
+        && std::abs(frame.offsetY - g.restY) < kSamePlace;
+}
+
+// Where the output reads the source: output pixel x shows source x = kx * (x + 0.5) + bx (and
+// likewise y), both spaces y down; only the crop's columns and rows are read.
+struct SourceMap {
+    double kx = 1, bx = 0, ky = 1, by = 0;
+    int columnMin = 0, columnMax = 0, rowMin = 0, rowMax = 0;
+
+    ResampleSource reading(const uint32_t* const* rows, bool opaque) const
+    {
+        return {rows, columnMin, columnMax, rowMin, rowMax, opaque};
+    }
+};
+
+// Everything is placed in the movie's own pixels; the picture's pixels are those scaled to its size.
+SourceMap sourceMapOf(const FrameComposer::Frame& frame, const FrameComposer::Geometry& g, QSizeF movie, QSize picture)
+{
+    const int sw = picture.width(), sh = picture.height();
+    const double sx = sw / movie.width(), sy = sh / movie.height();
+    const auto inSource = [&](const LayoutRect& r) {
+        const PixelRect p = toPixels(r, movie.height());
+        return PixelRect{p.x * sx, p.y * sy, p.w * sx, p.h * sy};
+    };
+    const PixelRect visible = inSource(frame.layout.visibleRect);
+    const PixelRect crop = inSource(frame.layout.crop);
+    const double P = frame.punch;
+    const double rx = g.content.w > 0 ? visible.w / g.content.w : 1;
+    const double ry = g.content.h > 0 ? visible.h / g.content.h : 1;
+    SourceMap map;
+    map.kx = rx / P;
+    map.bx = visible.x - rx * (frame.offsetX / P + g.content.x);
+    map.ky = ry / P;
+    map.by = visible.y - ry * (frame.offsetY / P + g.content.y);
+    map.columnMin = std::clamp(int(std::floor(crop.x)), 0, sw - 1);
+    map.columnMax = std::clamp(int(std::ceil(crop.x + crop.w)), map.columnMin + 1, sw);
+    map.rowMin = std::clamp(int(std::floor(crop.y)), 0, sh - 1);
+    map.rowMax = std::clamp(int(std::ceil(crop.y + crop.h)), map.rowMin + 1, sh);
+    return map;
+}
+
+CardBox cardBoxOf(const RoundedRectCoverage& inner, QSize size)
+{
+    CardBox box;
+    box.x0 = std::clamp(int(std::floor(inner.left)) - 1, 0, size.width());
+    box.x1 = std::clamp(int(std::ceil(inner.right)) + 1, box.x0, size.width());
+    box.y0 = std::clamp(int(std::floor(inner.top)) - 1, 0, size.height());
+    box.y1 = std::clamp(int(std::ceil(inner.bottom)) + 1, box.y0, size.height());
+    box.visible = !inner.isEmpty() && box.x1 > box.x0 && box.y1 > box.y0;
+    return box;
+}
+
+// The source rows [first, last] that output rows [from, to) read through the vertical taps;
+// first > last when they read none.
+std::pair<int, int> sourceRowsRead(const ResampleTaps& vertical, int from, int to, const SourceMap& map)
+{
+    if (to <= from)
+        return std::pair(0, -1);
+    const int first = vertical.start[size_t(from - vertical.first)];
+    const int last = vertical.start[size_t(to - 1 - vertical.first)] + vertical.taps - 1;
+    return std::pair(std::clamp(first, map.rowMin, map.rowMax - 1), std::clamp(last, map.rowMin, map.rowMax - 1));
+}
+
+// Draws one output row: what lies under the card, then the recording through the inner mask.
+struct FrameRowPainter {
+    const CardBox& box;
+    const CardEdges& edges;
+    const CardRowPainter& card;
+    UnderCard& under;
+    const QImage* rest;  // the layer of the frames at rest, for such a frame
+    int restX0 = 0, restX1 = 0;
+    int width = 0;
+    bool opaqueSource = true;
+
+    void draw(int y, uint32_t* dst) const
+    {
+        // Where opaque video will cover the row, nothing need be drawn under it first.
+        const bool cardRow = box.holdsRow(y);
+        const CardEdges::Row* edge = cardRow ? &edges.row(y) : nullptr;
+        int hiddenFrom = 0, hiddenTo = 0;
+        if (opaqueSource && cardRow) {
+            hiddenFrom = std::clamp(edge->full.begin, 0, width);
+            hiddenTo = std::clamp(edge->full.end, hiddenFrom, width);
+        }
+        if (rest)
+            copyRestRow(*rest, y, dst, restX0, restX1, hiddenFrom, hiddenTo);
+        else
+            under.drawRow(y, dst, hiddenFrom, hiddenTo);
+        if (cardRow)
+            card.draw(y, *edge, dst);
+    }
+};
+
 }  // namespace
 
 void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, double time, uint32_t* const* rows,
@@ -590,113 +761,55 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
         return;
     }
     const int W = m_size.width(), H = m_size.height();
-
-    // Frames arrive in whatever layout the decoder gave; the fast paths read 32-bit pixels. Planes
-    // become opaque RGB32 rows as they are read.
-    const bool planes = picture.hasPlanes();
-    QImage source = picture.image();
-    const QImage::Format format = source.format();
-    if (!planes && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
-    // An RGB32 frame's fourth byte is padding that decoders may leave at zero.
-    const bool opaqueSource = planes || source.format() == QImage::Format_RGB32;
-    const uint32_t alphaFill = opaqueSource ? 0xFF000000u : 0u;
-    const QSize pictureSize = planes ? picture.size() : source.size();
-    const int sw = pictureSize.width(), sh = pictureSize.height();
-    // Everything is placed in the movie's own pixels (ew x eh); the source's pixels are those
-    // scaled by sx and sy.
+    const ReadableSource source = readableSource(picture);
     if (movieSize.isEmpty())
-        movieSize = pictureSize;
-    const double ew = movieSize.width(), eh = movieSize.height();
-    const double sx = sw / ew, sy = sh / eh;
+        movieSize = source.size;
+    const QSizeF movie(movieSize);
 
-    Frame frame;
-    frame.layout = Compositor::layout(LayoutRect{0, 0, ew, eh}, QSizeF(W, H), m_scene.settings,
-                                      m_scene.focusPoints, time, m_scene.pointerTrack());
-    const Compositor::Layout& L = frame.layout;
-    frame.punch = std::isfinite(L.punchScale) && L.punchScale > 0 ? L.punchScale : 1;
-    frame.offsetX = finiteOr(L.punchOffset.x(), 0);
-    frame.offsetY = H - H * frame.punch - finiteOr(L.punchOffset.y(), 0);
+    const Frame frame = frameAt(m_scene, m_size, movie, time);
     const auto geometry = geometryFor(movieSize, frame, window != nullptr);
     const Geometry& g = *geometry;
-    const double P = frame.punch, ox = frame.offsetX, oy = frame.offsetY;
-    UnderCard under(g, m_background, P, ox, oy);
-    const RoundedRectCoverage& inner = under.inner();
-    // A frame without a punch-in copies the layer drawn once for all such frames.
-    constexpr double kSamePlace = 1e-9;
-    const bool atRest = P == 1 && std::abs(ox - g.restX) < kSamePlace && std::abs(oy - g.restY) < kSamePlace;
+    UnderCard under(g, m_background, frame.punch, frame.offsetX, frame.offsetY);
+    const bool atRest = isAtRest(frame, g);
 
-    std::vector<const uint32_t*> sourceRows(static_cast<size_t>(sh));
-    if (!planes) {
-        for (int y = 0; y < sh; ++y)
-            sourceRows[size_t(y)] = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-    }
+    std::vector<const uint32_t*> sourceRows = source.rows();
     std::optional<ConvertedRows> converted;
     const PointerBand pointer =
-        drawPointer(m_scene, time, picture, QSizeF(ew, eh), pictureSize, alphaFill, sourceRows, converted);
+        drawPointer(m_scene, time, picture, movie, source.size, source.alphaFill(), sourceRows, converted);
 
-    // Output pixel x shows source x = kx * (x + 0.5) + bx (and likewise y), both spaces y down.
-    const auto inSource = [&](const LayoutRect& r) {
-        const PixelRect p = toPixels(r, eh);
-        return PixelRect{p.x * sx, p.y * sy, p.w * sx, p.h * sy};
-    };
-    const PixelRect visible = inSource(L.visibleRect);
-    const PixelRect crop = inSource(L.crop);
-    const double rx = g.content.w > 0 ? visible.w / g.content.w : 1;
-    const double ry = g.content.h > 0 ? visible.h / g.content.h : 1;
-    const double kx = rx / P, bx = visible.x - rx * (ox / P + g.content.x);
-    const double ky = ry / P, by = visible.y - ry * (oy / P + g.content.y);
-    const int columnMin = std::clamp(int(std::floor(crop.x)), 0, sw - 1);
-    const int columnMax = std::clamp(int(std::ceil(crop.x + crop.w)), columnMin + 1, sw);
-    const int rowMin = std::clamp(int(std::floor(crop.y)), 0, sh - 1);
-    const int rowMax = std::clamp(int(std::ceil(crop.y + crop.h)), rowMin + 1, sh);
-
-    const int cardX0 = std::clamp(int(std::floor(inner.left)) - 1, 0, W);
-    const int cardX1 = std::clamp(int(std::ceil(inner.right)) + 1, cardX0, W);
-    const int cardY0 = std::clamp(int(std::floor(inner.top)) - 1, 0, H);
-    const int cardY1 = std::clamp(int(std::ceil(inner.bottom)) + 1, cardY0, H);
-    const bool cardVisible = !inner.isEmpty() && cardX1 > cardX0 && cardY1 > cardY0;
+    const SourceMap map = sourceMapOf(frame, g, movie, source.size);
+    const CardBox box = cardBoxOf(under.inner(), m_size);
     thread_local CachedTaps horizontalTaps, verticalTaps;
     static const ResampleTaps none;
-    const ResampleTaps& horizontal = cardVisible ? horizontalTaps.get(cardX0, cardX1 - cardX0, kx, bx) : none;
-    const ResampleTaps& vertical = cardVisible ? verticalTaps.get(cardY0, cardY1 - cardY0, ky, by) : none;
+    const ResampleTaps& horizontal = box.visible ? horizontalTaps.get(box.x0, box.x1 - box.x0, map.kx, map.bx) : none;
+    const ResampleTaps& vertical = box.visible ? verticalTaps.get(box.y0, box.y1 - box.y0, map.ky, map.by) : none;
     // At rest, only the card's window need be drawn when the caller takes the rest from the layer.
     int drawX0 = 0, drawX1 = W, drawY0 = 0, drawY1 = H;
     if (window && atRest) {
-        window->active = true;
-        window->geometry = geometry;
-        if (cardVisible) {
-            window->x0 = cardX0 & ~1;
-            window->x1 = std::min((cardX1 + 1) & ~1, W);
-            window->y0 = cardY0 & ~1;
-            window->y1 = std::min((cardY1 + 1) & ~1, H);
-        }
+        window->open(geometry, box, m_size);
         drawX0 = window->x0;
         drawX1 = window->x1;
         drawY0 = window->y0;
         drawY1 = window->y1;
     }
     thread_local CardEdges edges;
-    if (cardVisible)
-        edges.prepare(inner, cardX0, cardX1, cardY0, cardY1);
+    if (box.visible)
+        edges.prepare(under.inner(), box.x0, box.x1, box.y0, box.y1);
     const ResampleKernels kernels = fastResampleKernels();
-    const ResampleSource sampled{sourceRows.data(), columnMin, columnMax, rowMin, rowMax, opaqueSource};
+    const ResampleSource sampled = map.reading(sourceRows.data(), source.opaque);
     thread_local ResampleScratch scratch;
     thread_local std::vector<uint32_t> video;
     video.resize(size_t(W));
-    const CardRowPainter card{sampled, horizontal, vertical, kernels, edges, scratch, video, opaqueSource};
+    const CardRowPainter card{sampled, horizontal, vertical, kernels, edges, scratch, video, source.opaque};
+    const QImage* rest = atRest ? &g.rest : nullptr;
+    const FrameRowPainter painter{box, edges, card, under, rest, drawX0, drawX1, W, source.opaque};
 
-    // The source rows that the card's rows of a band read: [first, last].
+    // The card's rows that are drawn; a band reads the source rows under those.
+    const int readFrom = std::max(drawY0, box.y0), readTo = box.visible ? std::min(drawY1, box.y1) : readFrom;
     const auto readRows = [&](int top, int count) {
-        const int from = std::max({top, drawY0, cardY0}), to = std::min({top + count, drawY1, cardY1});
-        if (!cardVisible || to <= from)
-            return std::pair(0, -1);
-        const int first = vertical.start[size_t(from - vertical.first)];
-        const int last = vertical.start[size_t(to - 1 - vertical.first)] + vertical.taps - 1;
-        return std::pair(std::clamp(first, rowMin, rowMax - 1), std::clamp(last, rowMin, rowMax - 1));
+        return sourceRowsRead(vertical, std::max(top, readFrom), std::min(top + count, readTo), map);
     };
-    if (planes) {
+    if (source.planes) {
         int window = 0;
         for (int top = 0; top < H; top += bandRows) {
             const auto [first, last] = readRows(top, std::min(bandRows, H - top));
@@ -707,31 +820,14 @@ void FrameComposer::composeInto(const DecodedPicture& picture, QSize movieSize, 
 
     for (int top = 0; top < H; top += bandRows) {
         const int count = std::min(bandRows, H - top);
-        if (planes) {
+        if (source.planes) {
             const auto [first, last] = readRows(top, count);
             for (int y = first; y <= last; ++y)
                 if (y < pointer.first || y >= pointer.end)
                     sourceRows[size_t(y)] = converted->row(y);
         }
-        for (int y = std::max(top, drawY0); y < std::min(top + count, drawY1); ++y) {
-            uint32_t* dst = rows[y];
-            // Where opaque video will cover the row, nothing need be drawn under it first.
-            const bool cardRow = cardVisible && y >= cardY0 && y < cardY1;
-            const CardEdges::Row* edge = cardRow ? &edges.row(y) : nullptr;
-            int hiddenFrom = 0, hiddenTo = 0;
-            if (opaqueSource && cardRow) {
-                hiddenFrom = std::clamp(edge->full.begin, 0, W);
-                hiddenTo = std::clamp(edge->full.end, hiddenFrom, W);
-            }
-            if (atRest)
-                copyRestRow(g.rest, y, dst, drawX0, drawX1, hiddenFrom, hiddenTo);
-            else
-                under.drawRow(y, dst, hiddenFrom, hiddenTo);
-
-            // The recording through the inner mask.
-            if (cardRow)
-                card.draw(y, *edge, dst);
-        }
+        for (int y = std::max(top, drawY0); y < std::min(top + count, drawY1); ++y)
+            painter.draw(y, rows[y]);
         bandDone(top, count);
     }
 }

@@ -68,110 +68,113 @@ struct Shared {
     }
 };
 
-}  // namespace
-
-void FramePipeline::run(std::int64_t count,
-                        const std::function<void(std::int64_t index, const ComposedFrame& frame)>& consume) const
-{
-    if (count <= 0)
-        return;
-    const int workerCount = workers > 0 ? workers : defaultWorkers(composer.renderSize(), yuv420);
-    // Frames decoded but not yet consumed: one for each worker and one finished ahead of the
-    // encoder keep everyone busy; each further one is a picture (33 MB at 4K) and a composed frame
-    // held for nothing.
-    const std::int64_t inFlightLimit = workerCount + 1;
-    Shared shared;
-    // Every thread started is stopped and joined however run() ends, also when starting a later
-    // one fails.
-    std::deque<WorkerThread> threads;
-    struct StopAndJoin {
-        Shared& shared;
-        std::deque<WorkerThread>& threads;
-        ~StopAndJoin()
+// Every thread started is stopped and joined however run() ends, also when starting a later one
+// fails.
+struct StopAndJoin {
+    Shared& shared;
+    std::deque<WorkerThread>& threads;
+    ~StopAndJoin()
+    {
         {
-            {
-                std::lock_guard guard(shared.lock);
-                shared.stop = true;
-                shared.changed.notify_all();
-            }
-            for (WorkerThread& t : threads)
-                t.join();
-        }
-    } stopAndJoin{shared, threads};
-
-    threads.emplace_back().start("export-decode", [&] {
-        try {
-            VideoFrameSourceOptions options;
-            options.decoderThreads = decoderThreads();
-            VideoFrameSource frames(source.toStdString(), options);
-            for (std::int64_t i = 0; i < count; ++i) {
-                // Room first, then the picture: one made while waiting would be one more held.
-                {
-                    std::unique_lock guard(shared.lock);
-                    shared.changed.wait(guard, [&] { return shared.stop || shared.decodedCount - shared.consumedCount < inFlightLimit; });
-                    if (shared.stop)
-                        return;
-                }
-                job.throwIfCancelled();
-                // The encoder's frames read the decoder's planes and convert only the rows they use.
-                DecodedPicture picture = yuv420 ? frames.pictureAt(timeOf(i)) : DecodedPicture(frames.frameAt(timeOf(i)).image);
-                std::lock_guard guard(shared.lock);
-                if (shared.stop)
-                    return;
-                shared.decoded.emplace_back(i, std::move(picture));
-                ++shared.decodedCount;
-                shared.changed.notify_all();
-            }
             std::lock_guard guard(shared.lock);
-            shared.decodingDone = true;
+            shared.stop = true;
             shared.changed.notify_all();
-        } catch (...) {
-            shared.fail(std::current_exception());
         }
-    });
-
-    for (int w = 0; w < workerCount; ++w) {
-        threads.emplace_back().start("export-compose", [&] {
-            try {
-                for (;;) {
-                    std::pair<std::int64_t, DecodedPicture> work;
-                    ComposedFrame target;
-                    {
-                        std::unique_lock guard(shared.lock);
-                        shared.changed.wait(guard, [&] { return shared.stop || !shared.decoded.empty() || shared.decodingDone; });
-                        if (shared.stop || shared.decoded.empty())
-                            return;
-                        work = std::move(shared.decoded.front());
-                        shared.decoded.pop_front();
-                        if (!shared.spare.empty()) {
-                            target = std::move(shared.spare.back());
-                            shared.spare.pop_back();
-                        }
-                    }
-                    job.throwIfCancelled();
-                    if (yuv420) {
-                        const QSize size = composer.renderSize();
-                        if (!target.yuv.prepare(size.width(), size.height()))
-                            target.surround = {};
-                        const Yuv420Planes planes{target.yuv.plane(0), target.yuv.plane(1), target.yuv.plane(2),
-                                                  target.yuv.stride(0), target.yuv.stride(1), target.yuv.stride(2)};
-                        composer.composeYuv420(work.second, timeOf(work.first), planes, &target.surround);
-                    } else {
-                        composer.compose(work.second.image(), timeOf(work.first), target.image);
-                    }
-                    std::lock_guard guard(shared.lock);
-                    shared.composed.emplace(work.first, std::move(target));
-                    shared.changed.notify_all();
-                }
-            } catch (...) {
-                shared.fail(std::current_exception());
-            }
-        });
+        for (WorkerThread& t : threads)
+            t.join();
     }
+};
 
+// The failure of a stage's thread stops the others and is thrown to run()'s caller.
+void runStage(Shared& shared, const std::function<void()>& stage)
+{
+    try {
+        stage();
+    } catch (...) {
+        shared.fail(std::current_exception());
+    }
+}
+
+// The source's pictures in order, at most `inFlightLimit` ahead of the consumer.
+void decodeFrames(const FramePipeline& pipeline, Shared& shared, std::int64_t count, std::int64_t inFlightLimit)
+{
+    VideoFrameSourceOptions options;
+    options.decoderThreads = decoderThreads();
+    VideoFrameSource frames(pipeline.source.toStdString(), options);
+    for (std::int64_t i = 0; i < count; ++i) {
+        // Room first, then the picture: one made while waiting would be one more held.
+        {
+            std::unique_lock guard(shared.lock);
+            shared.changed.wait(
+                guard, [&] { return shared.stop || shared.decodedCount - shared.consumedCount < inFlightLimit; });
+            if (shared.stop)
+                return;
+        }
+        pipeline.job.throwIfCancelled();
+        // The encoder's frames read the decoder's planes and convert only the rows they use.
+        DecodedPicture picture = pipeline.yuv420 ? frames.pictureAt(pipeline.timeOf(i))
+                                                 : DecodedPicture(frames.frameAt(pipeline.timeOf(i)).image);
+        std::lock_guard guard(shared.lock);
+        if (shared.stop)
+            return;
+        shared.decoded.emplace_back(i, std::move(picture));
+        ++shared.decodedCount;
+        shared.changed.notify_all();
+    }
+    std::lock_guard guard(shared.lock);
+    shared.decodingDone = true;
+    shared.changed.notify_all();
+}
+
+// Composes the picture of frame `index` into `target`, whose buffers a consumed frame may have left.
+void composeFrame(const FramePipeline& pipeline, std::int64_t index, const DecodedPicture& picture,
+                  ComposedFrame& target)
+{
+    if (pipeline.yuv420) {
+        const QSize size = pipeline.composer.renderSize();
+        if (!target.yuv.prepare(size.width(), size.height()))
+            target.surround = {};
+        const Yuv420Planes planes{target.yuv.plane(0),  target.yuv.plane(1),  target.yuv.plane(2),
+                                  target.yuv.stride(0), target.yuv.stride(1), target.yuv.stride(2)};
+        pipeline.composer.composeYuv420(picture, pipeline.timeOf(index), planes, &target.surround);
+    } else {
+        pipeline.composer.compose(picture.image(), pipeline.timeOf(index), target.image);
+    }
+}
+
+// One composition worker: takes decoded pictures until there are no more.
+void composeFrames(const FramePipeline& pipeline, Shared& shared)
+{
+    for (;;) {
+        std::pair<std::int64_t, DecodedPicture> work;
+        ComposedFrame target;
+        {
+            std::unique_lock guard(shared.lock);
+            shared.changed.wait(guard, [&] { return shared.stop || !shared.decoded.empty() || shared.decodingDone; });
+            if (shared.stop || shared.decoded.empty())
+                return;
+            work = std::move(shared.decoded.front());
+            shared.decoded.pop_front();
+            if (!shared.spare.empty()) {
+                target = std::move(shared.spare.back());
+                shared.spare.pop_back();
+            }
+        }
+        pipeline.job.throwIfCancelled();
+        composeFrame(pipeline, work.first, work.second, target);
+        std::lock_guard guard(shared.lock);
+        shared.composed.emplace(work.first, std::move(target));
+        shared.changed.notify_all();
+    }
+}
+
+// Hands the composed frames to `consume` in order, on the calling thread.
+void consumeFrames(const FramePipeline& pipeline, Shared& shared, std::int64_t count,
+                   const std::function<void(std::int64_t index, const ComposedFrame& frame)>& consume)
+{
     for (std::int64_t next = 0; next < count; ++next) {
         // Frames already composed are not handed on once the job is cancelled.
-        job.throwIfCancelled();
+        pipeline.job.throwIfCancelled();
         ComposedFrame frame;
         {
             std::unique_lock guard(shared.lock);
@@ -189,6 +192,30 @@ void FramePipeline::run(std::int64_t count,
         shared.spare.push_back(std::move(frame));
         shared.changed.notify_all();
     }
+}
+
+}  // namespace
+
+void FramePipeline::run(std::int64_t count,
+                        const std::function<void(std::int64_t index, const ComposedFrame& frame)>& consume) const
+{
+    if (count <= 0)
+        return;
+    const int workerCount = workers > 0 ? workers : defaultWorkers(composer.renderSize(), yuv420);
+    // Frames decoded but not yet consumed: one for each worker and one finished ahead of the
+    // encoder keep everyone busy; each further one is a picture (33 MB at 4K) and a composed frame
+    // held for nothing.
+    const std::int64_t inFlightLimit = workerCount + 1;
+    Shared shared;
+    std::deque<WorkerThread> threads;
+    const StopAndJoin stopAndJoin{shared, threads};
+
+    threads.emplace_back().start("export-decode",
+                                 [&] { runStage(shared, [&] { decodeFrames(*this, shared, count, inFlightLimit); }); });
+    for (int w = 0; w < workerCount; ++w)
+        threads.emplace_back().start("export-compose",
+                                     [&] { runStage(shared, [&] { composeFrames(*this, shared); }); });
+    consumeFrames(*this, shared, count, consume);
 }
 
 }  // namespace sablewick

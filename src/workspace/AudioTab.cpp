@@ -52,6 +52,23 @@ QWidget* column(QVBoxLayout** layout, int spacing)
     return widget;
 }
 
+// Shown while the soundtrack of the clicks and keys is being made.
+QWidget* preparingNotice()
+{
+    auto* notice = new QWidget;
+    auto* preparing = new QHBoxLayout(notice);
+    preparing->setContentsMargins(0, 0, 0, 0);
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(48, 6);
+    preparing->addWidget(progress);
+    preparing->addWidget(new StudioLabel(QStringLiteral("Preparing local soundtrack…"), StudioTextStyle::caption,
+                                         StudioLabelRole::secondary),
+                         1);
+    return notice;
+}
+
 }  // namespace
 
 AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentState& state, FileChooser chooseFile,
@@ -70,10 +87,24 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
         volume(document, &EditSettings::sourceVolume, EditDefaults::sourceVolume), 0, 1, InspectorText::percent);
     original->addWidget(InspectorParts::note(QStringLiteral("Set to zero to mute the original recording. Music has its own volume.")));
 
+    makeInteractionSounds(page);
+    makeMusic(page);
+
+    for (auto signal : {&EditorDocument::settingsChanged, &EditorDocument::interactionEventsChanged})
+        connect(&document, signal, this, &AudioTab::refresh);
+    for (auto signal : {&EditorPlayback::isPreparingInteractionSoundsChanged,
+                        &EditorPlayback::interactionSoundErrorChanged, &EditorPlayback::auditioningMusicChanged})
+        connect(&playback, signal, this, &AudioTab::refresh);
+    connect(&state, &ContentState::changed, this, &AudioTab::refresh);
+    refresh();
+}
+
+void AudioTab::makeInteractionSounds(QVBoxLayout* page)
+{
     QVBoxLayout* sounds = InspectorParts::section(page, QStringLiteral("Interaction sounds"))->column();
-    m_interaction =
-        new StudioSwitch(QStringLiteral("Follow clicks & typing"),
-                         optionalSetting(document, &EditSettings::interactionSounds, EditDefaults::interactionSounds));
+    m_interaction = new StudioSwitch(
+        QStringLiteral("Follow clicks & typing"),
+        optionalSetting(m_document, &EditSettings::interactionSounds, EditDefaults::interactionSounds));
     sounds->addWidget(m_interaction);
     m_interactionNote = InspectorParts::note(QString());
     sounds->addWidget(m_interactionNote);
@@ -81,7 +112,7 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
     m_interactionDetails = column(&details, 14);
     m_style = StudioSegments::make<InteractionSoundStyle>(
         QStringLiteral("Sound style"),
-        optionalSetting(document, &EditSettings::interactionSoundStyle, EditDefaults::interactionSoundStyle),
+        optionalSetting(m_document, &EditSettings::interactionSoundStyle, EditDefaults::interactionSoundStyle),
         {InteractionSoundStyle::musical, InteractionSoundStyle::tactile}, styleTitle);
     details->addWidget(m_style);
     m_styleNote = InspectorParts::note(QString());
@@ -91,7 +122,7 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
     for (const auto& [title, field, absent] :
          {std::tuple{QStringLiteral("Clicks"), &EditSettings::clickSounds, EditDefaults::clickSounds},
           std::tuple{QStringLiteral("Typing"), &EditSettings::typingSounds, EditDefaults::typingSounds}}) {
-        auto* toggle = new StudioSwitch(title, optionalSetting(document, field, absent), StudioControlSize::compact);
+        auto* toggle = new StudioSwitch(title, optionalSetting(m_document, field, absent), StudioControlSize::compact);
         m_soundSwitches.push_back(toggle);
         switches->addWidget(toggle, 0, Qt::AlignVCenter);
     }
@@ -99,66 +130,45 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
     details->addLayout(switches);
     m_interactionVolume = InspectorParts::settingSlider(
         details, QStringLiteral("Interaction volume"),
-        volume(document, &EditSettings::interactionVolume, EditDefaults::interactionVolume), 0, 1,
+        volume(m_document, &EditSettings::interactionVolume, EditDefaults::interactionVolume), 0, 1,
         InspectorText::percent);
-    m_preparing = new QWidget;
-    auto* preparing = new QHBoxLayout(m_preparing);
-    preparing->setContentsMargins(0, 0, 0, 0);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(48, 6);
-    preparing->addWidget(progress);
-    preparing->addWidget(new StudioLabel(QStringLiteral("Preparing local soundtrack…"), StudioTextStyle::caption,
-                                         StudioLabelRole::secondary),
-                         1);
+    m_preparing = preparingNotice();
     details->addWidget(m_preparing);
+    m_failure = makeFailure();
+    details->addWidget(m_failure);
+    details->addWidget(InspectorParts::note(
+        QStringLiteral("Typing follows detected bursts, not individual keys. Included in MP4 and MOV exports; GIF is "
+                       "silent."),
+        StudioTextStyle::caption2));
+    sounds->addWidget(m_interactionDetails);
+}
+
+// Why the soundtrack could not be made, and a second try.
+QWidget* AudioTab::makeFailure()
+{
     QVBoxLayout* failure = nullptr;
-    m_failure = column(&failure, 6);
+    QWidget* box = column(&failure, 6);
     m_failureText = new QLabel;
     m_failureText->setWordWrap(true);
     m_failureText->setFont(studioFont(StudioTextStyle::caption));
     failure->addWidget(m_failureText);
     StudioButton* retry = InspectorParts::button(QStringLiteral("Try again"));
-    connect(retry, &QAbstractButton::clicked, &playback, &EditorPlayback::configureMusicPreview);
+    connect(retry, &QAbstractButton::clicked, &m_playback, &EditorPlayback::configureMusicPreview);
     failure->addWidget(retry, 0, Qt::AlignLeft);
-    details->addWidget(m_failure);
-    details->addWidget(InspectorParts::note(QStringLiteral("Typing follows detected bursts, not individual keys. Included in MP4 and MOV exports; GIF is "
-                       "silent."), StudioTextStyle::caption2));
-    sounds->addWidget(m_interactionDetails);
+    return box;
+}
 
+void AudioTab::makeMusic(QVBoxLayout* page)
+{
     QVBoxLayout* music = InspectorParts::section(page, QStringLiteral("Music"))->column();
-    auto* header = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    names->setSpacing(3);
-    m_trackTitle = new StudioLabel(QString(), StudioTextStyle::body);
-    m_trackTitle->setTextStyle(StudioTextStyle::body, QFont::Medium);
-    names->addWidget(m_trackTitle);
-    m_trackDetail = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary);
-    names->addWidget(m_trackDetail);
-    header->addLayout(names, 1);
-    m_remove = InspectorParts::button(QStringLiteral("Remove"));
-    connect(m_remove, &QAbstractButton::clicked, this, [this] { setMusic(MusicChoice::none); });
-    header->addWidget(m_remove, 0, Qt::AlignVCenter);
-    music->addLayout(header);
+    music->addLayout(makeMusicHeader());
 
     m_disclosure = new StudioButton(InspectorText::musicLibraryTitle(), QString(), StudioButtonVariant::tertiary,
                                     StudioControlSize::compact);
     connect(m_disclosure, &QAbstractButton::clicked, this,
             [this] { m_state.setMusicLibraryExpanded(!m_state.musicLibraryExpanded()); });
     music->addWidget(m_disclosure, 0, Qt::AlignLeft);
-    QVBoxLayout* library = nullptr;
-    m_library = column(&library, 10);
-    library->setContentsMargins(0, 12, 0, 0);
-    for (const MusicChoice choice : Music::library) {
-        const InspectorText::Track track = InspectorText::track(choice);
-        auto* row = new StudioMusicRow(
-            track.title, track.detail, false, false, [this, choice] { setMusic(choice); },
-            [this, choice] { m_playback.auditionMusic(choice); });
-        row->setObjectName(QString::fromUtf8(storedValue(choice).data(), int(storedValue(choice).size())));
-        m_rows.push_back(row);
-        library->addWidget(row);
-    }
+    m_library = makeLibrary();
     music->addWidget(m_library);
 
     m_import = InspectorParts::button(QStringLiteral("Import your own audio…"));
@@ -177,17 +187,45 @@ AudioTab::AudioTab(EditorDocument& document, EditorPlayback& playback, ContentSt
     m_musicVolumeArea = column(&musicVolume, 14);
     m_musicVolume = InspectorParts::settingSlider(
         musicVolume, QStringLiteral("Music volume"),
-        volume(document, &EditSettings::musicVolume, EditDefaults::musicVolume), 0, 1, InspectorText::percent);
+        volume(m_document, &EditSettings::musicVolume, EditDefaults::musicVolume), 0, 1, InspectorText::percent);
     musicVolume->addWidget(InspectorParts::note(InspectorText::musicLibraryNote()));
     music->addWidget(m_musicVolumeArea);
+}
 
-    for (auto signal : {&EditorDocument::settingsChanged, &EditorDocument::interactionEventsChanged})
-        connect(&document, signal, this, &AudioTab::refresh);
-    for (auto signal : {&EditorPlayback::isPreparingInteractionSoundsChanged,
-                        &EditorPlayback::interactionSoundErrorChanged, &EditorPlayback::auditioningMusicChanged})
-        connect(&playback, signal, this, &AudioTab::refresh);
-    connect(&state, &ContentState::changed, this, &AudioTab::refresh);
-    refresh();
+// The name of the music chosen and the button that removes it.
+QLayout* AudioTab::makeMusicHeader()
+{
+    auto* header = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(3);
+    m_trackTitle = new StudioLabel(QString(), StudioTextStyle::body);
+    m_trackTitle->setTextStyle(StudioTextStyle::body, QFont::Medium);
+    names->addWidget(m_trackTitle);
+    m_trackDetail = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary);
+    names->addWidget(m_trackDetail);
+    header->addLayout(names, 1);
+    m_remove = InspectorParts::button(QStringLiteral("Remove"));
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { setMusic(MusicChoice::none); });
+    header->addWidget(m_remove, 0, Qt::AlignVCenter);
+    return header;
+}
+
+// A row for each track of the library, to choose or to hear.
+QWidget* AudioTab::makeLibrary()
+{
+    QVBoxLayout* library = nullptr;
+    QWidget* box = column(&library, 10);
+    library->setContentsMargins(0, 12, 0, 0);
+    for (const MusicChoice choice : Music::library) {
+        const InspectorText::Track track = InspectorText::track(choice);
+        auto* row = new StudioMusicRow(
+            track.title, track.detail, false, false, [this, choice] { setMusic(choice); },
+            [this, choice] { m_playback.auditionMusic(choice); });
+        row->setObjectName(QString::fromUtf8(storedValue(choice).data(), int(storedValue(choice).size())));
+        m_rows.push_back(row);
+        library->addWidget(row);
+    }
+    return box;
 }
 
 std::optional<QUrl> AudioTab::askForAudioFile(QWidget* parent)

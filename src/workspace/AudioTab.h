@@ -10,8 +10,10 @@
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace sablewick {
 
@@ -49,6 +51,11 @@ public:
     QPushButton* importedFileButton() const { return m_importedFile; }
 
 private:
+    void makeInteractionSounds(QVBoxLayout* page);
+    QWidget* makeFailure();
+    void makeMusic(QVBoxLayout* page);
+    QLayout* makeMusicHeader();
+    QWidget* makeLibrary();
     void chooseMusicFile();
     void setMusic(MusicChoice choice);
 

@@ -84,13 +84,54 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     setAutoFillBackground(true);
     setAccessibleName(QStringLiteral("Timeline panel"));
 
-    // Transport parts.
+    makePlaybackControls();
+    auto* addZoom = new StudioButton(QStringLiteral("Add zoom"), QStringLiteral("plus.magnifyingglass"),
+                                     StudioButtonVariant::secondary, StudioControlSize::regular, this);
+    connect(addZoom, &QAbstractButton::clicked, this, [this] {
+        if (m_onAddZoom)
+            m_onAddZoom(std::nullopt);
+    });
+    m_addZoom = addZoom;
+    makeMagnification();
+    m_transport = new QWidget(this);
+    makeTitleLine();
+    makeStrip(std::move(selectedPoint), std::move(onDeleteZoom));
+
+    // Trim line.
+    m_trim = new QWidget(this);
+    m_trimLabel = symbolLabel(QStringLiteral("scissors"), QStringLiteral("Trim"), StudioTextStyle::caption, m_trim);
+    m_selected = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, m_trim);
+
+    // The rows choose their arrangement from the width they get, so the wide one must not set the
+    // panel's minimum width: otherwise the panel could never become narrow enough to switch.
+    for (QWidget* row : {m_transport, m_title, m_trim})
+        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 10, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(m_transport);
+    column->addWidget(m_title);
+    column->addWidget(m_stripBox);
+    column->addWidget(m_trim);
+
+    makeShortcuts(addZoom);
+    followModel();
+    m_stripBox->installEventFilter(this);
+    refresh();
+    arrange(true);
+}
+
+// Back to the trim's start, play, the times and the loop.
+void EditorTimeline::makePlaybackControls()
+{
     m_playback = new QWidget(this);
     auto* playback = new QHBoxLayout(m_playback);
     playback->setContentsMargins(0, 5, 0, 5);
     playback->setSpacing(10);
     auto* goStart = new StudioIconButton(QStringLiteral("Go to trim start"), QStringLiteral("backward.end.fill"),
                                          StudioButtonVariant::secondary, StudioControlSize::regular, m_playback);
+    goStart->setToolTip(QStringLiteral("Go to trim start"));
     connect(goStart, &QAbstractButton::clicked, this,
             [this] { m_editor.playback().seek(m_editor.document().settings().trimStart); });
     m_play = new StudioIconButton(QStringLiteral("Play"), QStringLiteral("play.fill"), StudioButtonVariant::secondary,
@@ -117,15 +158,11 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     playback->addWidget(m_play);
     playback->addWidget(times);
     playback->addWidget(m_loop);
+}
 
-    auto* addZoom = new StudioButton(QStringLiteral("Add zoom"), QStringLiteral("plus.magnifyingglass"),
-                                     StudioButtonVariant::secondary, StudioControlSize::regular, this);
-    connect(addZoom, &QAbstractButton::clicked, this, [this] {
-        if (m_onAddZoom)
-            m_onAddZoom(std::nullopt);
-    });
-    m_addZoom = addZoom;
-
+// The slider between the two magnifying glasses.
+void EditorTimeline::makeMagnification()
+{
     m_magnification = new QWidget(this);
     auto* magnification = new QHBoxLayout(m_magnification);
     magnification->setContentsMargins(8, 0, 8, 0);
@@ -143,10 +180,11 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     magnification->addWidget(symbol(QStringLiteral("minus.magnifyingglass"), StudioLabelRole::secondary, m_magnification));
     magnification->addWidget(slider);
     magnification->addWidget(symbol(QStringLiteral("plus.magnifyingglass"), StudioLabelRole::secondary, m_magnification));
+}
 
-    m_transport = new QWidget(this);
-
-    // Title line.
+// The panel's name, the hint of the moment and the count of zooms.
+void EditorTimeline::makeTitleLine()
+{
     m_title = new QWidget(this);
     auto* title = new QHBoxLayout(m_title);
     title->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +200,11 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     m_count = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, m_title);
     m_count->setFont(monospacedDigits(m_count->font()));
     title->addWidget(m_count);
+}
 
-    // Strip.
+void EditorTimeline::makeStrip(StudioBinding<std::optional<QUuid>> selectedPoint,
+                               std::function<void(const FocusPoint&)> onDeleteZoom)
+{
     m_stripBox = new QWidget(this);
     m_stripBox->setFixedHeight(int(stripHeight));
     m_scroll = new QScrollArea(m_stripBox);
@@ -173,32 +214,18 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
     // The strip inside is the keyboard's stop; the view around it is none.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_track = new TimelineTrack(
-        editor, std::move(selectedPoint),
+        m_editor, std::move(selectedPoint),
         [this](double time) {
             if (m_onAddZoom)
                 m_onAddZoom(time);
         },
         std::move(onDeleteZoom), TrackLayout::headerInset);
     m_scroll->setWidget(m_track);
+}
 
-    // Trim line.
-    m_trim = new QWidget(this);
-    m_trimLabel = symbolLabel(QStringLiteral("scissors"), QStringLiteral("Trim"), StudioTextStyle::caption, m_trim);
-    m_selected = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, m_trim);
-
-    // The rows choose their arrangement from the width they get, so the wide one must not set the
-    // panel's minimum width: otherwise the panel could never become narrow enough to switch.
-    for (QWidget* row : {m_transport, m_title, m_trim})
-        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 10, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(m_transport);
-    column->addWidget(m_title);
-    column->addWidget(m_stripBox);
-    column->addWidget(m_trim);
-
+// The keys follow the user's bindings, and none acts while a binding is being recorded.
+void EditorTimeline::makeShortcuts(QAbstractButton* addZoom)
+{
     m_playShortcut = new QShortcut(this);
     connect(m_playShortcut, &QShortcut::activated, this, [this] { m_editor.playback().togglePlayback(); });
     m_loopShortcut = new QShortcut(this);
@@ -206,29 +233,28 @@ EditorTimeline::EditorTimeline(EditorModel& editor, StudioBinding<std::optional<
             [this] { m_editor.playback().setLoopPlayback(!m_editor.playback().loopPlayback()); });
     m_addZoomShortcut = new QShortcut(this);
     connect(m_addZoomShortcut, &QShortcut::activated, addZoom, &QAbstractButton::click);
-    goStart->setToolTip(QStringLiteral("Go to trim start"));
-    connect(&preferences, &AppPreferences::shortcutOverridesChanged, this, &EditorTimeline::refreshShortcuts);
-    connect(&preferences, &AppPreferences::shortcutCaptureChanged, this, &EditorTimeline::refreshShortcuts);
+    connect(&m_preferences, &AppPreferences::shortcutOverridesChanged, this, &EditorTimeline::refreshShortcuts);
+    connect(&m_preferences, &AppPreferences::shortcutCaptureChanged, this, &EditorTimeline::refreshShortcuts);
     refreshShortcuts();
+}
 
+void EditorTimeline::followModel()
+{
     for (auto signal :
          {&EditorDocument::durationChanged, &EditorDocument::settingsChanged, &EditorDocument::eventsChanged})
-        connect(&editor.document(), signal, this, &EditorTimeline::refresh);
+        connect(&m_editor.document(), signal, this, &EditorTimeline::refresh);
     for (auto signal :
          {&EditorPlayback::currentTimeChanged, &EditorPlayback::isPlayingChanged, &EditorPlayback::loopPlaybackChanged})
-        connect(&editor.playback(), signal, this, &EditorTimeline::refresh);
+        connect(&m_editor.playback(), signal, this, &EditorTimeline::refresh);
     // The toggle reads the flag only when it paints: whatever else changes the flag (the key,
     // a restored edit) must have it painted again, and tell assistive tools.
-    connect(&editor.playback(), &EditorPlayback::loopPlaybackChanged, m_loop, [this] {
+    connect(&m_editor.playback(), &EditorPlayback::loopPlaybackChanged, m_loop, [this] {
         m_loop->update();
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(m_loop, changed);
         QAccessible::updateAccessibility(&event);
     });
-    m_stripBox->installEventFilter(this);
-    refresh();
-    arrange(true);
 }
 
 QWidget* EditorTimeline::makeTrimEdge(bool start)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QScrollArea;
 class QShortcut;
@@ -51,6 +52,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makePlaybackControls();
+    void makeMagnification();
+    void makeTitleLine();
+    void makeStrip(StudioBinding<std::optional<QUuid>> selectedPoint,
+                   std::function<void(const FocusPoint&)> onDeleteZoom);
+    void makeShortcuts(QAbstractButton* addZoom);
+    void followModel();
     QWidget* makeTrimEdge(bool start);
     // Rebuilds the rows when the arrangement that fits changed (or always, when forced).
     void arrange(bool force);
