@@ -81,6 +81,8 @@ void DecodedPicture::convertRows(int first, int count, uchar* rows, qsizetype by
     if (!f || count <= 0 || first < 0 || first % 2 != 0 || first + count > f->height
         || (count % 2 != 0 && first + count != f->height))
         throw MediaError(MediaErrorKind::invalidArgument, {}, "rows outside the picture's row pairs");
+    if (bytesPerLine < rowBytesFor(f->width))
+        throw MediaError(MediaErrorKind::invalidArgument, {}, "rows too narrow for the conversion's stores");
     SwsContext* sws = converter.m_state->conversionFor(f, count);
     const uint8_t* planes[4] = {f->data[0] + std::ptrdiff_t(first) * f->linesize[0],
                                 f->data[1] + std::ptrdiff_t(first / 2) * f->linesize[1],
@@ -90,6 +92,13 @@ void DecodedPicture::convertRows(int first, int count, uchar* rows, qsizetype by
     const int outStrides[4] = {int(bytesPerLine), 0, 0, 0};
     if (sws_scale(sws, planes, strides, 0, count, out, outStrides) != count)
         throw MediaError(MediaErrorKind::decodeFailed, {}, "the colour conversion failed");
+}
+
+qsizetype DecodedPicture::rowBytesFor(int width)
+{
+    // FFmpeg's own frames align their rows to 64 bytes, which its widest stores stay within.
+    constexpr qsizetype kAlign = 64;
+    return (qsizetype(std::max(width, 0)) * 4 + kAlign - 1) / kAlign * kAlign;
 }
 
 }  // namespace sablewick

@@ -40,9 +40,15 @@ public:
     const QImage& image() const { return m_image; }
 
     // Rows [first, first + count) of the RGB32 picture (fourth byte 255) into `rows`, a row every
-    // `bytesPerLine` bytes. `first` must be even and `count` even unless the rows reach the last.
-    // Only for pictures with planes.
+    // `bytesPerLine` bytes, at least rowBytesFor() the picture's width. `first` must be even and
+    // `count` even unless the rows reach the last. Only for pictures with planes.
     void convertRows(int first, int count, uchar* rows, qsizetype bytesPerLine, PictureRowConverter& converter) const;
+
+    // The least bytes a row of `width` pixels takes for convertRows(). swscale's vector code
+    // stores whole groups of pixels, past the last one of a row whose width is no multiple of
+    // the group, as far as the row's stride lets it: rows packed tight put those stores into the
+    // next row, or past the end of the buffer after the last one.
+    static qsizetype rowBytesFor(int width);
 
 private:
     std::shared_ptr<const AVFrame> m_frame;

@@ -192,12 +192,12 @@ public:
     // `window`: the most rows read at once.
     ConvertedRows(const DecodedPicture& picture, int window)
         : m_picture(picture)
-        , m_width(picture.size().width())
         , m_height(picture.size().height())
+        , m_stride(size_t(DecodedPicture::rowBytesFor(picture.size().width())) / sizeof(uint32_t))
         , m_slots((std::max(window, 1) + kChunk - 1) / kChunk + 1)
     {
         thread_local std::vector<uint32_t> buffer;
-        buffer.resize(size_t(m_slots) * kChunk * size_t(m_width));
+        buffer.resize(size_t(m_slots) * kChunk * m_stride);
         m_buffer = buffer.data();
         m_chunkIn.assign(size_t(m_slots), -1);
     }
@@ -207,19 +207,21 @@ public:
     {
         thread_local PictureRowConverter converter;
         const int chunk = y / kChunk, slot = chunk % m_slots;
-        uint32_t* base = m_buffer + size_t(slot) * kChunk * size_t(m_width);
+        uint32_t* base = m_buffer + size_t(slot) * kChunk * m_stride;
         if (m_chunkIn[size_t(slot)] != chunk) {
             const int first = chunk * kChunk;
             m_picture.convertRows(first, std::min(kChunk, m_height - first), reinterpret_cast<uchar*>(base),
-                                  qsizetype(m_width) * 4, converter);
+                                  qsizetype(m_stride * sizeof(uint32_t)), converter);
             m_chunkIn[size_t(slot)] = chunk;
         }
-        return base + size_t(y - chunk * kChunk) * size_t(m_width);
+        return base + size_t(y - chunk * kChunk) * m_stride;
     }
 
 private:
     const DecodedPicture& m_picture;
-    int m_width, m_height, m_slots;
+    int m_height;
+    size_t m_stride;  // in pixels, as the conversion needs it
+    int m_slots;
     uint32_t* m_buffer = nullptr;
     std::vector<int> m_chunkIn;  // the chunk each slot holds, -1 for none
 };

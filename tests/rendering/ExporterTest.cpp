@@ -653,6 +653,34 @@ TEST_F(ExporterTest, EncoderFramesFromTheDecodersPlanesEqualThoseFromItsPictures
     }
 }
 
+// A recording whose width is no multiple of the conversion's groups of pixels (a tall movie's, or
+// one cut to fit a canvas): its rows are converted into room that takes the conversion's stores.
+TEST_F(ExporterTest, EncoderFramesFromPlanesOfAnyWidthEqualThoseFromItsPictures)
+{
+    for (const QSize size : {QSize(200, 120), QSize(1918, 40)}) {
+        const QString narrow = folder->filePath(QStringLiteral("Width%1.mp4").arg(size.width()));
+        MovieWriterSettings clip;
+        clip.width = size.width();
+        clip.height = size.height();
+        clip.frameRate = MediaTime(30, 1);
+        clip.preset = "ultrafast";
+        test::writeClip(narrow.toStdString(), clip, 10);
+        Scene scene = sceneOf(narrow, settings);
+        scene.sourceSize = QSizeF(size);
+        const FrameComposer composer(scene, QSize(size.width() + 40, size.height() + 40), {}, false);
+        VideoFrameSource fromPlanes(narrow.toStdString()), fromPictures(narrow.toStdString());
+        const int w = size.width() + 40, h = size.height() + 40, cw = (w + 1) / 2, ch = (h + 1) / 2;
+        for (const double t : {0.0, 0.2}) {
+            ASSERT_TRUE(fromPlanes.pictureAt(t).hasPlanes());
+            std::vector<uint8_t> y(size_t(w * h), 0), u(size_t(cw * ch), 0), v(u);
+            std::vector<uint8_t> y2(y.size(), 255), u2(u.size(), 255), v2(v.size(), 255);
+            composer.composeYuv420(fromPlanes.pictureAt(t), t, {y.data(), u.data(), v.data(), w, cw, cw});
+            composer.composeYuv420(fromPictures.frameAt(t).image, t, {y2.data(), u2.data(), v2.data(), w, cw, cw});
+            EXPECT_TRUE(y == y2 && u == u2 && v == v2) << size.width() << " wide at " << t;
+        }
+    }
+}
+
 TEST(ExporterRulesTest, FrameCountsAndProgressReports)
 {
     EXPECT_EQ(Exporter::movieFrameCount(0.01), 1);
