@@ -173,6 +173,31 @@ TEST_F(AtspiCaretX11Test, AnswersNothingWhenTheNamedBusIsNotThere)
     }
 }
 
+// A desktop whose session bus offers no accessibility bus (the accessibility services are not
+// installed): the caret answers nothing, and the program goes on. Once an accessibility bus is
+// there, a new caret follows it.
+TEST(AtspiCaretWithoutAccessibilityTest, AnswersNothingUntilTheSessionHasAnAccessibilityBus)
+{
+    test::PrivateXServer server;  // a display no accessibility bus has been named on
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    test::ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    const test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address.toStdString());
+    {
+        AtspiCaret caret;
+        EXPECT_FALSE(caret.waitUntilFollowing(15s));
+        EXPECT_FALSE(caret.locate(10ms));
+    }
+    // A bus of its own, named where the accessibility library looks first.
+    const test::PrivateSessionBus accessibility(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(accessibility.address.isEmpty()) << "dbus-daemon did not start";
+    environment.set("AT_SPI_BUS_ADDRESS", accessibility.address.toStdString());
+    AtspiCaret caret;
+    EXPECT_TRUE(caret.waitUntilFollowing(15s)) << "the accessibility bus that came later is not followed";
+}
+
 // A session bus that takes connections and never answers them, as a bus whose daemon has stopped
 // or wedged does: whoever connects waits for as long as D-Bus lets a call wait.
 class SilentBus {
