@@ -7,20 +7,28 @@
 #include "support/PrivateXServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
+#include "support/ThreadNames.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <vector>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace sablewick {
 namespace {
@@ -165,9 +173,115 @@ TEST_F(AtspiCaretX11Test, AnswersNothingWhenTheNamedBusIsNotThere)
     }
 }
 
-// The accessibility bus of a session goes with its X server, and the library's calls to it then
-// block, each for as long as the session bus lets an activation take, over and over. The caret's
-// end does not wait on that dead peer: the recording that owns it finishes at once.
+// A desktop whose session bus offers no accessibility bus (the accessibility services are not
+// installed): the caret answers nothing, and the program goes on. Once an accessibility bus is
+// there, a new caret follows it.
+TEST(AtspiCaretWithoutAccessibilityTest, AnswersNothingUntilTheSessionHasAnAccessibilityBus)
+{
+    test::PrivateXServer server;  // a display no accessibility bus has been named on
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    test::ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    const test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address.toStdString());
+    {
+        AtspiCaret caret;
+        EXPECT_FALSE(caret.waitUntilFollowing(15s));
+        EXPECT_FALSE(caret.locate(10ms));
+    }
+    // A bus of its own, named where the accessibility library looks first.
+    const test::PrivateSessionBus accessibility(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(accessibility.address.isEmpty()) << "dbus-daemon did not start";
+    environment.set("AT_SPI_BUS_ADDRESS", accessibility.address.toStdString());
+    AtspiCaret caret;
+    EXPECT_TRUE(caret.waitUntilFollowing(15s)) << "the accessibility bus that came later is not followed";
+}
+
+// A session bus that takes connections and never answers them, as a bus whose daemon has stopped
+// or wedged does: whoever connects waits for as long as D-Bus lets a call wait.
+class SilentBus {
+public:
+    SilentBus()
+    {
+        const std::string path = m_folder.filePath("bus").toStdString();
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        if (!m_folder.isValid() || path.size() >= sizeof where.sun_path)
+            return;
+        path.copy(where.sun_path, path.size());
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+            && ::listen(m_listener, 8) == 0)
+            address = "unix:path=" + path;
+    }
+    ~SilentBus()
+    {
+        hangUp();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    // Whether someone connected within `milliseconds`; the connection is held, unanswered.
+    bool waitForCaller(int milliseconds)
+    {
+        pollfd readable{m_listener, POLLIN, 0};
+        int ready;
+        do
+            ready = ::poll(&readable, 1, milliseconds);
+        while (ready < 0 && errno == EINTR);
+        if (ready != 1)
+            return false;
+        const int caller = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller < 0)
+            return false;
+        m_callers.push_back(caller);
+        return true;
+    }
+    // Closes every connection taken: their callers find the bus gone.
+    void hangUp()
+    {
+        for (const int caller : m_callers)
+            ::close(caller);
+        m_callers.clear();
+    }
+
+    std::string address;  // empty when it could not listen
+
+private:
+    QTemporaryDir m_folder;
+    int m_listener = -1;
+    std::vector<int> m_callers;
+};
+
+// The caret's thread may be inside a call to a bus that does not answer when the recording that
+// owns it ends. The end does not wait for that peer: the thread is let go, and ends by itself
+// once the peer hangs up.
+TEST(AtspiCaretSilentBusTest, EndsWhileItsThreadWaitsOnABusThatDoesNotAnswer)
+{
+    SilentBus bus;
+    ASSERT_FALSE(bus.address.empty()) << "no socket for the silent bus";
+    test::ScopedEnvironment environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address);
+
+    auto caret = std::make_unique<AtspiCaret>();
+    ASSERT_TRUE(bus.waitForCaller(15000)) << "the caret never called its session bus";
+    {
+        // Far past the caret's own bound on its end, and well short of D-Bus giving up the call.
+        const test::HangGuard guard(12, "the caret's end while its thread waits on a silent bus");
+        caret.reset();
+    }
+    bus.hangUp();
+    EXPECT_TRUE(waitFor([] { return !test::threadRunsNamed("atspi caret"); }))
+        << "the caret's thread went on once its bus hung up";
+}
+
+// The accessibility registry goes with its X server, and the caret's calls to it on its way out
+// then wait while the accessibility bus starts another, which a session bus that no longer
+// answers never lets come. The caret's end is not held up by that: the recording that owns it
+// finishes, and a new caret starts and ends the same way.
 TEST(AtspiCaretLostDisplayTest, EndsPromptlyOnceItsXServerHasGone)
 {
     test::PrivateXServer server;

@@ -51,6 +51,28 @@ bool sessionBusAnswers()
     return true;
 }
 
+// Set once the library started without an accessibility bus: it then keeps none of its own for
+// the rest of the process, and its next use of one ends the process.
+std::atomic<bool> libraryWithoutBus{false};
+
+// The accessibility bus, with the library started on it, or none (a desktop without one, or the
+// one followed before has gone and the session names no other). Looked up before the library
+// starts or is handed it: the library takes a bus it cannot find for nothing, and D-Bus ends the
+// process on that. Looking up may wait on the display and the session bus.
+DBusConnection* startLibrary()
+{
+    if (libraryWithoutBus)
+        return nullptr;
+    DBusConnection* const bus = atspi_get_a11y_bus();
+    if (!bus)
+        return nullptr;
+    const int started = atspi_init();
+    if (started == 0 || started == 1)  // started now, or before
+        return bus;
+    libraryWithoutBus = true;  // the bus went between the two looks
+    return nullptr;
+}
+
 }  // namespace
 
 struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
@@ -176,15 +198,16 @@ struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
         g_main_context_push_thread_default(context);
         atspi_set_timeout(kBusTimeoutMilliseconds, kBusTimeoutMilliseconds * 4);
         bool registered = false;
-        bool ok = !thread.stopRequested() && sessionBusAnswers() && atspi_init() >= 0;
+        DBusConnection* const connection =
+            !thread.stopRequested() && sessionBusAnswers() ? startLibrary() : nullptr;
+        bool ok = connection != nullptr;
         // After the start: the library's start attaches the bus to the process's default context,
         // which the application's main thread runs, so the bus would be read there, racing this
         // thread over the library's state, and not at all while that thread is busy.
         if (ok)
             atspi_set_main_context(context);
         if (ok) {
-            if (DBusConnection* connection = atspi_get_a11y_bus())
-                bus = dbus_connection_ref(connection);
+            bus = dbus_connection_ref(connection);
             for (const char* type : kEvents) {
                 ok = ok && atspi_event_listener_register_from_callback(&State::onEvent, this, nullptr, type, nullptr);
                 registered |= ok;
