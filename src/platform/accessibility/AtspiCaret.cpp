@@ -25,8 +25,9 @@ namespace {
 constexpr int kBusTimeoutMilliseconds = 250;
 
 // How long the caret's end waits for its thread. The thread answers a stop within one bus call
-// while the buses are up; a call to a bus that has died (it goes with its X server) can block
-// for minutes inside the library, and then the thread is let go rather than waited for.
+// while the buses answer; a bus that takes a call and never answers (a session bus that stopped,
+// a registry gone with its X server) holds it for D-Bus's own 25 seconds, and then the thread is
+// let go rather than waited for.
 constexpr std::chrono::seconds kStopBound{2};
 
 // Caret threads that have not ended: one at most, but for one let go while stuck on a dead bus,
@@ -75,7 +76,7 @@ DBusConnection* startLibrary()
 
 }  // namespace
 
-struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
+struct AtspiCaret::State {
     struct Shared {
         bool following = false;
         bool ended = false;       // the thread gave up or was stopped
@@ -92,13 +93,10 @@ struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
 
     // Thread-only from here on.
     AtspiAccessible* focused = nullptr;
-    DBusConnection* bus = nullptr;  // the accessibility bus, while followed
     WorkerThread thread;
 
     ~State()
     {
-        if (bus)
-            dbus_connection_unref(bus);
         g_main_context_unref(context);
     }
 
@@ -207,7 +205,6 @@ struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
         if (ok)
             atspi_set_main_context(context);
         if (ok) {
-            bus = dbus_connection_ref(connection);
             for (const char* type : kEvents) {
                 ok = ok && atspi_event_listener_register_from_callback(&State::onEvent, this, nullptr, type, nullptr);
                 registered |= ok;
@@ -225,35 +222,14 @@ struct AtspiCaret::State : std::enable_shared_from_this<AtspiCaret::State> {
             g_main_context_iteration(context, TRUE);
         // No question is posted once the context is about to be let go.
         shared.lock()->following = false;
-        if (!registered) {
-        } else if (busAnswers()) {
+        // The listeners leave the library's list before it tells the bus, which on a bus that
+        // hung up fails at once, and otherwise waits no longer than the library's timeout.
+        if (registered)
             for (const char* type : kEvents)
                 atspi_event_listener_deregister_from_callback(&State::onEvent, this, type, nullptr);
-        } else {
-            // The library would reconnect to deregister, and block on the dead bus again and
-            // again; its listeners still name this state, which therefore stays for good.
-            keepForGood();
-        }
         setFocused(nullptr);
         g_main_context_pop_thread_default(context);
         g_main_context_release(context);
-    }
-
-    // Whether the accessibility bus is still there, asked of the connection alone (the library's
-    // own look at it starts a new one when it has gone). Reading what is waiting on its socket
-    // lets it notice a peer that hung up.
-    bool busAnswers() const
-    {
-        if (!bus)
-            return false;
-        dbus_connection_read_write(bus, 0);
-        return dbus_connection_get_is_connected(bus);
-    }
-
-    void keepForGood()
-    {
-        static auto* kept = new Guarded<std::vector<std::shared_ptr<State>>>;  // never freed
-        kept->lock()->push_back(shared_from_this());
     }
 
     static constexpr const char* kEvents[] = {"object:state-changed:focused", "object:text-caret-moved"};
