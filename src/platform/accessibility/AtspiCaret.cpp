@@ -56,22 +56,19 @@ bool sessionBusAnswers()
 // the rest of the process, and its next use of one ends the process.
 std::atomic<bool> libraryWithoutBus{false};
 
-// The accessibility bus, with the library started on it, or none (a desktop without one, or the
-// one followed before has gone and the session names no other). Looked up before the library
-// starts or is handed it: the library takes a bus it cannot find for nothing, and D-Bus ends the
-// process on that. Looking up may wait on the display and the session bus.
-DBusConnection* startLibrary()
+// Whether the library started on an accessibility bus; not where there is none (a desktop
+// without one, or the one followed before has gone and the session names no other). The bus is
+// looked up before the library starts: the library takes a bus it cannot find for nothing, and
+// D-Bus ends the process on that. Looking up may wait on the display and the session bus.
+bool startLibrary()
 {
-    if (libraryWithoutBus)
-        return nullptr;
-    DBusConnection* const bus = atspi_get_a11y_bus();
-    if (!bus)
-        return nullptr;
+    if (libraryWithoutBus || !atspi_get_a11y_bus())
+        return false;
     const int started = atspi_init();
     if (started == 0 || started == 1)  // started now, or before
-        return bus;
+        return true;
     libraryWithoutBus = true;  // the bus went between the two looks
-    return nullptr;
+    return false;
 }
 
 }  // namespace
@@ -196,9 +193,7 @@ struct AtspiCaret::State {
         g_main_context_push_thread_default(context);
         atspi_set_timeout(kBusTimeoutMilliseconds, kBusTimeoutMilliseconds * 4);
         bool registered = false;
-        DBusConnection* const connection =
-            !thread.stopRequested() && sessionBusAnswers() ? startLibrary() : nullptr;
-        bool ok = connection != nullptr;
+        bool ok = !thread.stopRequested() && sessionBusAnswers() && startLibrary();
         // After the start: the library's start attaches the bus to the process's default context,
         // which the application's main thread runs, so the bus would be read there, racing this
         // thread over the library's state, and not at all while that thread is busy.
