@@ -16,11 +16,6 @@ namespace {
 // size. Longer means the disk it writes to stopped answering, which the quit does not wait on.
 constexpr std::chrono::milliseconds kQuitBound(10000);
 
-struct Kept {
-    std::unique_ptr<WorkerThread> worker;
-    std::function<bool()> ended;
-};
-
 class Registry {
 public:
     static Registry& instance()
@@ -29,16 +24,16 @@ public:
         return registry;
     }
 
-    void keep(Kept kept)
+    void keep(std::unique_ptr<WorkerThread> worker)
     {
         std::lock_guard guard(m_lock);
-        std::erase_if(m_kept, [](Kept& k) {
-            if (!k.ended())
+        std::erase_if(m_kept, [](const std::unique_ptr<WorkerThread>& kept) {
+            if (!kept->ended())
                 return false;
-            k.worker->join();
+            kept->join();
             return true;
         });
-        m_kept.push_back(std::move(kept));
+        m_kept.push_back(std::move(worker));
         // The application runs its post routines until none is left, so one added while another
         // waits (an export that ends cancelled while the editor's workers are waited for) still
         // runs before the application object goes.
@@ -65,12 +60,12 @@ private:
     {
         std::lock_guard guard(m_lock);
         const auto deadline = std::chrono::steady_clock::now() + kQuitBound;
-        for (Kept& k : m_kept) {
+        for (const std::unique_ptr<WorkerThread>& kept : m_kept) {
             const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            deadline - std::chrono::steady_clock::now()),
                                        std::chrono::milliseconds(0));
             // The flush's body never looks at its worker, so a worker let go may go.
-            if (!k.worker->stopWithin(left))
+            if (!kept->stopWithin(left))
                 qCWarning(lcMedia, "A cancelled export's movie flush did not end in time and is left to the end "
                                    "of the process.");
         }
@@ -78,15 +73,12 @@ private:
     }
 
     std::mutex m_lock;
-    std::vector<Kept> m_kept;
+    std::vector<std::unique_ptr<WorkerThread>> m_kept;
     bool m_joinPending = false;
 };
 
 }  // namespace
 
-void keep(std::unique_ptr<WorkerThread> worker, std::function<bool()> ended)
-{
-    Registry::instance().keep(Kept{std::move(worker), std::move(ended)});
-}
+void keep(std::unique_ptr<WorkerThread> worker) { Registry::instance().keep(std::move(worker)); }
 
 }  // namespace sablewick::CancelledFlushes

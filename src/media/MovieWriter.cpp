@@ -368,10 +368,7 @@ void MovieWriter::finish()
     }
     if (cancelled) {
         s.output->stop();
-        CancelledFlushes::keep(std::move(thread), [flush] {
-            std::lock_guard guard(flush->lock);
-            return flush->done;
-        });
+        CancelledFlushes::keep(std::move(thread));
         ffmpeg::removePartialFile(s.path());
         throw MediaError(MediaErrorKind::cancelled, s.path(), {});
     }

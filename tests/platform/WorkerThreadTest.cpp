@@ -190,6 +190,23 @@ TEST(WorkerThreadTest, TheBodyIsFreedWhenItEnds)
 
 // A body stuck in a call that no stop or wake reaches (a library waiting on a peer that died) is
 // let go once the bound passes: its owner goes, and the body keeps what it holds until it ends.
+// An owner that keeps workers it stopped (a cancelled flush) joins those whose body has ended
+// without waiting on the others.
+TEST(WorkerThreadTest, EndedTellsABodyThatReturnedFromOneThatRuns)
+{
+    const test::HangGuard guard(60, "a worker whose body returned but never counts as ended");
+    WorkerThread worker;
+    EXPECT_TRUE(worker.ended()) << "nothing started";
+    Gate release;
+    worker.start("ended probe", [&] { release.await(); });
+    EXPECT_FALSE(worker.ended());
+    release.release();
+    while (!worker.ended())
+        std::this_thread::yield();
+    worker.join();
+    EXPECT_TRUE(worker.ended());
+}
+
 TEST(WorkerThreadTest, ABodyThatIgnoresTheStopIsLetGoAfterTheBound)
 {
     const test::HangGuard guard(60, "an owner whose worker ignores its stop");

@@ -119,6 +119,8 @@ bool WorkerThread::stopWithin(std::chrono::milliseconds bound)
 
 bool WorkerThread::runsHere() const { return m_control->shared.lock()->id == std::this_thread::get_id(); }
 
+bool WorkerThread::ended() const { return !m_thread.joinable() || m_control->shared.lock()->ended; }
+
 bool WorkerThread::stopRequested() const { return m_control->shared.lock()->stop; }
 
 bool WorkerThread::wait()

@@ -108,6 +108,9 @@ public:
         return waitUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout));
     }
 
+    // The last body started has returned or thrown, and let go of what it held: a join waits
+    // only for its thread's exit. True when nothing was started.
+    bool ended() const;
     // Why the body ended by throwing; nothing while it runs or when it returned.
     std::optional<std::string> failure() const;
 
