@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <cmath>
 #include <utility>
 
 namespace sablewick {
@@ -73,7 +74,17 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.screenshot.dialogs = &dialogs;
     services.screenshotCapture.windows = &windows;
     services.recordingWindows = &recordingWindows;
-    const CaptureSystem system = captureSystem(QProcessEnvironment::systemEnvironment());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // SABLEWICK_DESKTOP_PATIENCE (seconds) shortens the wait for a desktop that never answers,
+    // for a test that must see it given up.
+    bool patienceGiven = false;
+    const double patience =
+        environment.value(QStringLiteral("SABLEWICK_DESKTOP_PATIENCE")).toDouble(&patienceGiven);
+    if (patienceGiven && patience > 0) {
+        services.startPatience = std::chrono::milliseconds(std::llround(patience * 1000));
+        services.screenshotCapture.portalPatience = patience;
+    }
+    const CaptureSystem system = captureSystem(environment);
     services.makeHotKeys = [system] { return makeSystemHotKeys(system == CaptureSystem::portal); };
     services.screenshotCapture.portal = system == CaptureSystem::portal;
     // A desktop session can be recorded; an offscreen run has nothing to record.
@@ -123,6 +134,8 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     if (m_services.capture) {
         m_recorder = std::make_unique<Recorder>(*m_services.capture, m_services.recordingsFolder);
         m_recorder->setWindows(m_services.recordingWindows);
+        if (m_services.startPatience)
+            m_recorder->setStartPatience(*m_services.startPatience);
         auto ownWindows = std::make_shared<LeftOutWindows>();
         m_recorder->setLeftOutWindows(ownWindows);
         m_ownWindowsLeftOut = std::make_unique<OwnWindowsLeftOut>(ownWindows);

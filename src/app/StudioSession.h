@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ struct StudioSessionServices {
     QString recordingsFolder;
     // The windows the recorder takes off the screen while it records; none: they stay.
     RecordingWindows* recordingWindows = nullptr;
+    // How long a recording's start waits for the desktop's share and then for the first picture;
+    // none: the recorder's own patience.
+    std::optional<std::chrono::milliseconds> startPatience;
     ScreenshotModelServices screenshot;
     // Its folder (empty: the pictures folder's) also receives pasted images.
     ScreenshotCaptureServices screenshotCapture;

@@ -116,7 +116,7 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     headerLayout->addLayout(titles, 1);
     m_close = new StudioIconButton(QStringLiteral("Close recording setup"), QStringLiteral("xmark"),
                                    StudioButtonVariant::tertiary, StudioControlSize::compact, header);
-    connect(m_close, &QAbstractButton::clicked, this, &RecordingSetupSheet::dismissRequested);
+    connect(m_close, &QAbstractButton::clicked, this, &RecordingSetupSheet::cancelOrDismiss);
     headerLayout->addWidget(m_close, 0, Qt::AlignTop);
     stack->addWidget(header);
 
@@ -146,7 +146,7 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     bottomLayout->addStretch(1);
     bottomLayout->addSpacing(12);
     m_cancel = new StudioButton(QStringLiteral("Cancel"), QString(), StudioButtonVariant::secondary, StudioControlSize::regular, bottom);
-    connect(m_cancel, &QAbstractButton::clicked, this, &RecordingSetupSheet::dismissRequested);
+    connect(m_cancel, &QAbstractButton::clicked, this, &RecordingSetupSheet::cancelOrDismiss);
     bottomLayout->addWidget(m_cancel);
     m_start = new StudioButton(QStringLiteral("Start recording"), QStringLiteral("record.circle"),
                                StudioButtonVariant::primary, StudioControlSize::regular, bottom);
@@ -160,13 +160,15 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_cancel->isEnabled())
-            emit dismissRequested();
+            cancelOrDismiss();
     });
     makeDefaultButton(this, m_start);
 
-    for (auto signal : {&Recorder::isStartingChanged, &Recorder::noticeChanged, &Recorder::needsScreenPermissionChanged,
-                        &Recorder::needsMicrophonePermissionChanged, &Recorder::needsRestartChanged})
+    for (auto signal : {&Recorder::isStartingChanged, &Recorder::isWaitingForShareChanged, &Recorder::noticeChanged,
+                        &Recorder::needsScreenPermissionChanged, &Recorder::needsMicrophonePermissionChanged,
+                        &Recorder::needsRestartChanged})
         connect(&m_recorder, signal, this, &RecordingSetupSheet::rebuild);
+    connect(&m_recorder, &Recorder::isStartingChanged, this, &RecordingSetupSheet::takeFocusAfterFailedStart);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         followScreen(screen);
         refreshCapabilities();
@@ -226,7 +228,7 @@ void RecordingSetupSheet::edit(const std::function<void(RecordingOptions&)>& cha
 
 int RecordingSetupSheet::formHeight() const
 {
-    if (m_recorder.notice())
+    if (m_recorder.notice() || m_recorder.isWaitingForShare())
         return 310;
     // A one-line note stands where the typing section would.
     return m_capabilities.typingAccess || m_capabilities.inputNote ? 350 : 440;
@@ -239,6 +241,27 @@ bool RecordingSetupSheet::canStart() const
 }
 
 bool RecordingSetupSheet::canDismiss() const { return !m_recorder.isStarting(); }
+
+void RecordingSetupSheet::cancelOrDismiss()
+{
+    // While the desktop is asked for the screen, the sheet's way out ends the wait and stays.
+    if (m_recorder.isWaitingForShare())
+        m_recorder.cancelStart();
+    else
+        emit dismissRequested();
+}
+
+void RecordingSetupSheet::takeFocusAfterFailedStart()
+{
+    // A start that ended without a recording leaves the sheet saying why: the keyboard comes back
+    // to it, on the start, rather than to whichever window the desktop brings forward.
+    if (m_recorder.isStarting() || m_recorder.isRecording() || !isVisible())
+        return;
+    QWidget* sheetWindow = window();
+    sheetWindow->raise();
+    sheetWindow->activateWindow();
+    m_start->setFocus(Qt::OtherFocusReason);
+}
 
 QWidget* RecordingSetupSheet::buildForm()
 {
@@ -392,9 +415,10 @@ void RecordingSetupSheet::refreshState()
 {
     const RecordingOptions o = options();
     const bool starting = m_recorder.isStarting();
+    const bool waiting = m_recorder.isWaitingForShare();
     m_form->setEnabled(!starting);
-    m_close->setEnabled(!starting);
-    m_cancel->setEnabled(!starting);
+    m_close->setEnabled(!starting || waiting);
+    m_cancel->setEnabled(!starting || waiting);
     m_start->setText(starting ? QStringLiteral("Starting…") : QStringLiteral("Start recording"));
     m_start->setLoading(starting);
     m_start->setEnabled(canStart());
@@ -409,8 +433,12 @@ void RecordingSetupSheet::refreshState()
         }
         delete item;
     }
-    m_notice->setVisible(m_recorder.notice().has_value());
-    if (const std::optional<QString> notice = m_recorder.notice()) {
+    m_notice->setVisible(m_recorder.notice().has_value() || waiting);
+    if (waiting) {
+        m_noticeLayout->addWidget(symbolLabel(QStringLiteral("info.circle"),
+                                              QStringLiteral("Waiting for the desktop to share the screen…"),
+                                              StudioTextStyle::callout, StudioLabelRole::primary, m_notice));
+    } else if (const std::optional<QString> notice = m_recorder.notice()) {
         m_noticeLayout->addWidget(symbolLabel(QStringLiteral("info.circle"), *notice, StudioTextStyle::callout,
                                               StudioLabelRole::primary, m_notice));
         auto pane = [this](const QString& title, const QString& anchor) {

@@ -167,6 +167,18 @@ public:
     // The number of the main display, when the platform can tell.
     virtual std::optional<std::uint32_t> mainDisplayID() = 0;
 
+    // Asks the desktop for the screen that a capture of `request` records, where it must be asked
+    // before any picture comes (the portal, whose dialog may show meanwhile): the application's
+    // windows are still on the screen. `done` runs once on the main thread with the failure, or
+    // none when the next startCapture may take what was granted; at once where nothing is asked.
+    virtual void shareScreen(const CaptureRequest& request, std::function<void(std::optional<CaptureError>)> done)
+    {
+        (void)request;
+        done(std::nullopt);
+    }
+    // Drops a share still asked for (its `done` never runs) or granted and not taken by a start.
+    virtual void abandonShare() {}
+
     // Starts a capture. `done` is called exactly once, on any thread, with the running session
     // or the failure; a failed start leaves nothing running.
     virtual void startCapture(const CaptureRequest& request, CaptureEvents events,

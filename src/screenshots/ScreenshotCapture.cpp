@@ -264,6 +264,8 @@ void ScreenshotCapture::capturePortal()
     PortalScreenshot::take(interactive, this, [this, generation](PortalScreenshotResult result) {
         if (generation != m_generation || !m_isCapturing)
             return;  // cancelled meanwhile
+        if (m_wait)
+            m_wait->cancel();  // the desktop answered in time
         if (result.outcome == PortalResponse::Outcome::cancelled) {
             cleanUp();  // the user closed the desktop's dialog: no failure
             return;
@@ -273,6 +275,16 @@ void ScreenshotCapture::capturePortal()
             return;
         }
         portalCaptured(generation, result.file);
+    });
+    const double patience = interactive ? 3 * m_services.portalPatience : m_services.portalPatience;
+    schedule(patience, [this, generation, patience] {
+        if (generation != m_generation || !m_isCapturing)
+            return;
+        const QString reason = QStringLiteral("The desktop did not answer within %1 seconds; its screenshot service "
+                                              "may have stopped.")
+                                   .arg(QString::number(patience, 'g', 3));
+        qCWarning(lcScreenshots) << "The portal's screenshot was given up:" << reason;
+        fail(reason);
     });
 }
 

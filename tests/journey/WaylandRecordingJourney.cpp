@@ -1,13 +1,18 @@
 // A recording on a Wayland desktop as a user makes one there: the real program on the test
 // command's headless sway, started from the keyboard, the screen shared through the desktop portal
 // and PipeWire. Judged by sway's view of its windows, grim's pictures of the output and the files.
+#include "journey/JourneyAccessibility.h"
 #include "journey/JourneyDesktop.h"
 
 #include "support/EndsWithTest.h"
+#include "support/FakePortalThread.h"
+#include "support/PrivateSessionBus.h"
 #include "support/WaylandTestSession.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <signal.h>
 
@@ -46,9 +53,10 @@ protected:
 
     QString recordings() const { return m_root.filePath("home/Videos/Sablewick Recordings"); }
 
-    void launch()
+    void launch(const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
         const QString home = m_root.filePath("home");
         environment.insert("HOME", home);
         environment.insert("XDG_CONFIG_HOME", home + "/.config");
@@ -239,5 +247,92 @@ TEST_F(WaylandRecordingJourney, TheRecordingKeepsItsControlAndEndsWithTheShareTh
     }));
 }
 
+// A desktop whose screen-sharing service hangs: the portal takes every screen-cast request and
+// never answers it.
+class SilentScreenCastPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.ScreenCast")
+
+public:
+    explicit SilentScreenCastPortal(std::atomic<int>& asked) : m_asked(asked) {}
+
+public slots:
+    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call)
+    {
+        ++m_asked;
+        return test::portalRequestPath(call, options);
+    }
+
+private:
+    std::atomic<int>& m_asked;
+};
+
+// The start waits for the share in sight, on the setup sheet that says so; the desktop that never
+// answers is given up with the reason, the windows never leave, no movie is left, and the keyboard
+// is on the sheet's start, which starts again; Escape then ends that wait.
+TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSightAndGivenUp)
+{
+    // A session bus of the journey's own, whose portal is the silent stand-in and which starts the
+    // accessibility bus, through which the sheet's words are read.
+    test::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    std::atomic<int> asked{0};
+    test::FakePortalThread serving(bus.address, QStringLiteral("silent-screencast-portal"),
+                                   [&] { return std::make_unique<SilentScreenCastPortal>(asked); });
+    ASSERT_TRUE(serving.startServing());
+    ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
+    const int patience = 4 * SABLEWICK_JOURNEY_TIME_SCALE;
+    QProcessEnvironment extra;
+    extra.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    extra.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    extra.insert("SABLEWICK_DESKTOP_PATIENCE", QString::number(patience));
+    ASSERT_NO_FATAL_FAILURE(launch(extra));
+    ASSERT_TRUE(waitFor([&] { return window("Sablewick").has_value(); })) << m_app.readAll().toStdString();
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return windows().size() == 2; })) << "no setup sheet";
+    const qint64 pid = m_app.processId();
+    const QString waiting = QStringLiteral("Waiting for the desktop to share the screen…");
+    const auto says = [pid](const QString& pattern) { return JourneyAccessibility::nameOf(pid, pattern).has_value(); };
+
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return says(waiting); }, 20000))
+        << "no word of the wait; windows: " << titles().toStdString() << "\n"
+        << JourneyAccessibility::describe(pid).toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(windows().size(), 2u) << "the windows left while the desktop was asked: " << titles().toStdString();
+
+    const QString givenUp =
+        QStringLiteral("Could not start recording: The desktop did not share the screen within %1 seconds\\. .*")
+            .arg(patience);
+    ASSERT_TRUE(waitFor([&] { return says(givenUp); }, 30000))
+        << "the start was not given up\n"
+        << JourneyAccessibility::describe(pid).toStdString();
+    EXPECT_FALSE(says(waiting));
+    EXPECT_EQ(windows().size(), 2u) << titles().toStdString();
+    EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty())
+        << "left behind: " << QDir(recordings()).entryList(QDir::Files).join(", ").toStdString();
+
+    // The keyboard is on the sheet's start: Return asks the desktop again, and Escape ends the wait.
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return says(waiting); }, 20000)) << "the start key did not start again";
+    EXPECT_EQ(asked, 2);
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !says(waiting); }, 20000)) << "Escape did not end the wait";
+    EXPECT_FALSE(says("Could not start recording: .*"));
+    EXPECT_EQ(windows().size(), 2u) << "the sheet went with the cancel: " << titles().toStdString();
+    EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
+
+    // The failure is in the log, under the recorder's category.
+    QString said;
+    EXPECT_TRUE(waitFor([&] {
+        said += QString::fromUtf8(m_app.readAll());
+        return said.contains("sablewick.recording: warning: The start was given up");
+    })) << said.toStdString();
+    serving.quit();
+    serving.wait();
+}
+
 }  // namespace
 }  // namespace sablewick::journey
+
+#include "WaylandRecordingJourney.moc"

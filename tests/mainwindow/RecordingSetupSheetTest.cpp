@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sablewick {
 namespace {
 
@@ -200,6 +202,68 @@ TEST_F(RecordingSetupSheetTest, FollowsTheRecordersStartAndItsProblems)
     EXPECT_FALSE(button("Set up typing zooms"));
     recorder.clearNotice();
     EXPECT_EQ(sheet->formHeight(), 350);
+}
+
+// While the desktop is asked for the screen the sheet says what the start waits for, and its
+// Cancel (or Escape) ends the wait and leaves the sheet up, ready to start again. A start that
+// ends without a recording gives the keyboard back to the sheet that says why.
+TEST_F(RecordingSetupSheetTest, TheWaitForTheShareCanBeCancelledAndAFailedStartTakesTheKeyboard)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                                            [this] { return RecordingCapabilities::read(backend); });
+    QDialog* presented = WindowSheet::present(&window, content, true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(presented));
+    const auto shows = [content](const QString& text) {
+        const QList<QLabel*> labels = content->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* l) { return l->isVisibleTo(content) && l->text() == text; });
+    };
+    const auto titled = [content](const QString& title) -> StudioButton* {
+        for (StudioButton* b : content->findChildren<StudioButton*>())
+            if (b->text() == title)
+                return b;
+        return nullptr;
+    };
+    const QString waiting = QStringLiteral("Waiting for the desktop to share the screen…");
+    QSignalSpy dismissed(content, &RecordingSetupSheet::dismissRequested);
+    backend.holdShare = true;
+    for (const bool byEscape : {false, true}) {
+        std::optional<bool> started;
+        recorder.start(options, [&](bool ok) { started = ok; });
+        ASSERT_TRUE(backend.pendingShare);
+        QCoreApplication::processEvents();  // the new row is shown once the layout has its turn
+        EXPECT_TRUE(shows(waiting));
+        ASSERT_TRUE(titled("Cancel"));
+        EXPECT_TRUE(titled("Cancel")->isEnabled());
+        EXPECT_FALSE(titled("Starting…")->isEnabled());
+        if (byEscape)
+            QTest::keyClick(presented, Qt::Key_Escape);
+        else
+            titled("Cancel")->click();
+        EXPECT_EQ(started, false);
+        EXPECT_FALSE(recorder.isStarting());
+        EXPECT_FALSE(shows(waiting));
+        EXPECT_FALSE(recorder.notice());
+        EXPECT_EQ(dismissed.count(), 0);
+        EXPECT_TRUE(presented->isVisible());
+    }
+
+    // Shared, then the capture fails: the reason shows and the keyboard is on the sheet's start.
+    titled("Start recording")->setFocus();
+    recorder.start(options);
+    backend.pendingShare(std::nullopt);
+    backend.failStart(CaptureError("The shared screen sent no picture."));
+    QCoreApplication::processEvents();  // the failure reaches the recorder
+    QCoreApplication::processEvents();  // and its row is shown
+    EXPECT_TRUE(shows("Could not start recording: The shared screen sent no picture."));
+    EXPECT_EQ(QApplication::activeWindow(), presented);
+    EXPECT_EQ(QApplication::focusWidget(), titled("Start recording"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    presented->close();
 }
 
 TEST_F(RecordingSetupSheetTest, TheScreenSectionPromisesTheWindowsAreLeftOutOnlyWhereTheyAre)
