@@ -124,9 +124,13 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     m_screenshot = std::make_unique<ScreenshotModel>(m_services.screenshot);
     m_screenshotCapture = std::make_unique<ScreenshotCapture>(m_services.screenshotCapture);
     m_editor = std::make_unique<EditorModel>(m_services.editor);
-    // A failed capture is told in both editors, whichever window the user looks at.
+    // A failed capture is told in both editors, whichever window the user looks at. It is the
+    // newest word: the banner shows a recorder's notice before the editor's, so an older outcome
+    // of a recording, read already, must not stand in front of it.
     connect(m_screenshotCapture.get(), &ScreenshotCapture::errorChanged, this, [this] {
         if (const std::optional<QString>& error = m_screenshotCapture->error()) {
+            if (m_recorder && !isRecorderBusy())
+                m_recorder->clearNotice();
             m_screenshot->setNotice(*error);
             m_editor->setNotice(*error);
         }

@@ -11,6 +11,8 @@
 #include "preferences/FakeSystemAppearance.h"
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
+#include "mainwindow/ContentPresenter.h"
+#include "screenshots/ScreenshotCapture.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
 
@@ -419,11 +421,21 @@ TEST_F(StudioSessionTest, NoRelaunchWhileTheImageEditorExports)
     EXPECT_TRUE(test::waitUntil([&] { return !session->screenshot().isExporting(); }));
 }
 
+// A screen that may not be captured: every screenshot fails at once.
+class RefusingGrabber final : public ScreenGrabber {
+public:
+    bool screenCaptureAllowed() override { return false; }
+    bool requestScreenCapture() override { return false; }
+    DisplayLayout displays() override { return {}; }
+    QImage grab(const QRect&, bool) override { return {}; }
+};
+
 class StudioSessionRecordingTest : public StudioSessionTest {
 protected:
     StudioSessionRecordingTest()
     {
         StudioSessionServices services = sessionServices();
+        services.screenshotCapture.grabber = &refusingGrabber;
         services.capture = &capture;
         services.recordingsFolder = bench.path("Recordings");
         session.reset();
@@ -438,9 +450,28 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return recorder().isRecording(); }));
     }
 
+    RefusingGrabber refusingGrabber;
     test::FakeCaptureBackend capture;
     QStringList opened;
 };
+
+// The banner shows one notice, the recorder's before the editor's: a screenshot that fails after a
+// recording that failed is the newest word, and the one shown.
+TEST_F(StudioSessionRecordingTest, AFailedScreenshotIsShownBeforeAnOlderRecordingNotice)
+{
+    recorder().start(RecordingOptions());
+    capture.failStart(CaptureError(QStringLiteral("The encoder is missing.")));
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder().isStarting(); }));
+    const RecorderState failedRecording{false, false, false, recorder().notice()};
+    ASSERT_EQ(ContentPresenter::currentNotice(failedRecording, session->editor().notice()),
+              QStringLiteral("Could not start recording: The encoder is missing."));
+
+    session->captureScreenshot(ScreenshotCaptureOptions{});
+    const std::optional<QString> failure = session->screenshotCapture().error();
+    ASSERT_TRUE(failure);
+    const RecorderState now{false, false, false, recorder().notice()};
+    EXPECT_EQ(ContentPresenter::currentNotice(now, session->editor().notice()), failure);
+}
 
 TEST_F(StudioSessionRecordingTest, RecordingKeyStopsARecordingThatThenOpensInTheEditor)
 {
