@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <signal.h>
@@ -36,6 +37,7 @@ namespace {
 struct SwayWindow {
     QString title;
     QRect rect;
+    bool focused = false;
 };
 
 class WaylandRecordingJourney : public ::testing::Test {
@@ -94,7 +96,8 @@ protected:
             if (node["pid"].toInteger() == m_app.processId() && node["visible"].toBool()) {
                 const QJsonObject r = node["rect"].toObject();
                 found.push_back({node["name"].toString(),
-                                 QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt())});
+                                 QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt()),
+                                 node["focused"].toBool()});
             }
             for (const char* children : {"nodes", "floating_nodes"})
                 for (const QJsonValue& child : node[children].toArray())
@@ -288,8 +291,14 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
     extra.insert("SABLEWICK_DESKTOP_PATIENCE", QString::number(patience));
     ASSERT_NO_FATAL_FAILURE(launch(extra));
     ASSERT_TRUE(waitFor([&] { return window("Sablewick").has_value(); })) << m_app.readAll().toStdString();
+    const std::optional<SwayWindow> editor = window("Sablewick");
     key("Return");
     ASSERT_TRUE(waitFor([&] { return windows().size() == 2; })) << "no setup sheet";
+    const auto sheetFocused = [&] {
+        const std::vector<SwayWindow> all = windows();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const SwayWindow& w) { return w.focused && w.rect != editor->rect; });
+    };
     const qint64 pid = m_app.processId();
     const QString waiting = QStringLiteral("Waiting for the desktop to share the screen…");
     const auto says = [pid](const QString& pattern) { return JourneyAccessibility::nameOf(pid, pattern).has_value(); };
@@ -309,6 +318,7 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
         << JourneyAccessibility::describe(pid).toStdString();
     EXPECT_FALSE(says(waiting));
     EXPECT_EQ(windows().size(), 2u) << titles().toStdString();
+    EXPECT_TRUE(sheetFocused()) << "the keyboard is not on the sheet that says why";
     EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty())
         << "left behind: " << QDir(recordings()).entryList(QDir::Files).join(", ").toStdString();
 
