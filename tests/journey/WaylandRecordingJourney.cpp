@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -250,29 +251,47 @@ TEST_F(WaylandRecordingJourney, TheRecordingKeepsItsControlAndEndsWithTheShareTh
     }));
 }
 
+const QString kPortalConnection = QStringLiteral("silent-screencast-portal");
+
 // A desktop whose screen-sharing service hangs: the portal takes every screen-cast request and
-// never answers it.
+// never answers it, until it is told to refuse them as the user's "no" in its dialog does.
 class SilentScreenCastPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.ScreenCast")
 
 public:
-    explicit SilentScreenCastPortal(std::atomic<int>& asked) : m_asked(asked) {}
+    SilentScreenCastPortal(std::atomic<int>& asked, std::atomic<bool>& refuse)
+        : m_asked(asked)
+        , m_refuse(refuse)
+    {
+    }
 
 public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call)
     {
         ++m_asked;
-        return test::portalRequestPath(call, options);
+        const QDBusObjectPath path = test::portalRequestPath(call, options);
+        if (m_refuse) {
+            // After the call's reply, as from a portal that showed its dialog.
+            QTimer::singleShot(0, this, [path] {
+                QDBusMessage response = QDBusMessage::createSignal(
+                    path.path(), QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+                response << uint(1) << QVariantMap();
+                QDBusConnection(kPortalConnection).send(response);
+            });
+        }
+        return path;
     }
 
 private:
     std::atomic<int>& m_asked;
+    std::atomic<bool>& m_refuse;
 };
 
 // The start waits for the share in sight, on the setup sheet that says so; the desktop that never
 // answers is given up with the reason, the windows never leave, no movie is left, and the keyboard
-// is on the sheet's start, which starts again; Escape then ends that wait.
+// is on the sheet's start, which starts again; Escape then ends that wait. A share refused in the
+// desktop's dialog is told on the sheet too, which keeps the keyboard.
 TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSightAndGivenUp)
 {
     // A session bus of the journey's own, whose portal is the silent stand-in and which starts the
@@ -280,8 +299,9 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
     test::PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
     std::atomic<int> asked{0};
-    test::FakePortalThread serving(bus.address, QStringLiteral("silent-screencast-portal"),
-                                   [&] { return std::make_unique<SilentScreenCastPortal>(asked); });
+    std::atomic<bool> refuse{false};
+    test::FakePortalThread serving(bus.address, kPortalConnection,
+                                   [&] { return std::make_unique<SilentScreenCastPortal>(asked, refuse); });
     ASSERT_TRUE(serving.startServing());
     ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
     const int patience = 4 * SABLEWICK_JOURNEY_TIME_SCALE;
@@ -330,6 +350,17 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
     ASSERT_TRUE(waitFor([&] { return !says(waiting); }, 20000)) << "Escape did not end the wait";
     EXPECT_FALSE(says("Could not start recording: .*"));
     EXPECT_EQ(windows().size(), 2u) << "the sheet went with the cancel: " << titles().toStdString();
+    EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
+
+    // A share the user refuses in the desktop's dialog is told on the sheet, which keeps the keyboard.
+    refuse = true;
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return says("The screen share was not granted: .*"); }, 20000))
+        << "the refusal is not told\n"
+        << JourneyAccessibility::describe(pid).toStdString();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(windows().size(), 2u) << titles().toStdString();
+    EXPECT_TRUE(sheetFocused()) << "the keyboard is not on the sheet that tells the refusal";
     EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
 
     // The failure is in the log, under the recorder's category.
