@@ -6,6 +6,8 @@
 #include "journey/SablewickJourney.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <sys/resource.h>
 
@@ -325,7 +327,8 @@ TEST_F(RecordingPanelJourney, AFailedRecordingSaysWhyOnOneLine)
 }
 
 // The tray icon's menu that stops the recording is one of the program's own windows: while it is
-// open over the tray, the movie shows the tray and what lies around it, not the menu.
+// open over the tray, the movie shows the tray and what lies around it, not the menu. Neither the
+// click on the icon nor the keys in the menu are the user's subject: the sidecar holds none.
 TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInTheMovie)
 {
     launch();
@@ -357,8 +360,12 @@ TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInThe
     ASSERT_TRUE(waitFor([&] { return unchanged(desktop().grab(area)) < 0.5; })) << "the menu does not show";
 
     desktop().xdotool({"key", "Down", "Return"});
-    const QString movie = waitForRecording(recordings()).movie;
+    const Recorded recorded = waitForRecording(recordings());
+    const QString& movie = recorded.movie;
     ASSERT_FALSE(movie.isEmpty()) << "the tray menu did not stop the recording\n" << output();
+    EXPECT_TRUE(recorded.sidecar["events"].toArray().isEmpty())
+        << "the program's own icon and menu were recorded: "
+        << QJsonDocument(recorded.sidecar["events"].toArray()).toJson().toStdString();
     const std::vector<QImage> frames = framesOf(movie, area, work());
     ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
     double worst = 1;
