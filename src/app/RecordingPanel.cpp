@@ -1,5 +1,6 @@
 #include "app/RecordingPanel.h"
 
+#include "app/EditorWindowPlace.h"
 #include "components/StudioButton.h"
 #include "components/StudioElidedLabel.h"
 #include "components/StudioGlassSurface.h"
@@ -12,6 +13,7 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -273,6 +275,13 @@ void RecordingPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void RecordingPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit hidden();
+}
+
 void RecordingPanel::follow()
 {
     const Row current = row();
@@ -340,6 +349,8 @@ void RecordingPanelController::show(Recorder& recorder)
                 openEditor();
         });
         connect(m_panel, &RecordingPanel::dismissRequested, this, &RecordingPanelController::dismiss);
+        // The windows it kept short of the screen's bottom get their room back once it has gone.
+        connect(m_panel, &RecordingPanel::hidden, this, &fitWindowsAfterPanel, Qt::QueuedConnection);
         if (Display* x11 = qtX11Display()) {
             // The window exists from here on, not yet mapped: the window manager reads where it
             // belongs when it takes it.
@@ -356,8 +367,10 @@ void RecordingPanelController::show(Recorder& recorder)
 
 void RecordingPanelController::dismiss()
 {
-    if (m_panel)
+    if (m_panel) {
+        m_panel->hide();
         m_panel->deleteLater();
+    }
     m_panel = nullptr;
 }
 
