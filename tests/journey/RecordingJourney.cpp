@@ -349,6 +349,9 @@ TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)
     EXPECT_TRUE(waitFor([&] { return desktop().activeWindow() == main; }))
         << "the active window is '" << desktop().windowTitle(desktop().activeWindow()).toStdString() << "'";
     EXPECT_TRUE(desktop().windowTitle(main).startsWith("Recording-")) << "the main window does not show the recording";
+    // The recording plays on the window's key at once: no control has taken it.
+    desktop().xdotool({"key", "space"});
+    EXPECT_TRUE(waitForControl("Pause", "push button")) << "Space did not play the recording";
 }
 
 // The tray icon is no window to put away: it stays docked in the tray at its size through a
