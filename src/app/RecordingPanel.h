@@ -54,12 +54,15 @@ protected:
     // While a recording runs the panel is its one control on the screen: the desktop's close
     // (a window manager's close binding) leaves it up.
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // "Edit": the session opens the editor window; the panel closes itself after emitting it.
     void editRequested();
     // The dismiss button (or "Edit").
     void dismissRequested();
+    // The panel has left the screen: dismissed, or closed by the desktop.
+    void hidden();
 
 private:
     QWidget* makeRecordingRow();
