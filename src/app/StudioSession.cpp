@@ -365,7 +365,9 @@ bool StudioSession::isRecorderBusy() const
 
 bool StudioSession::hasWorkUnderWay() const
 {
-    return isRecorderBusy() || m_editor->exporter().isExporting();
+    // A cancelled export only winds down: quitting loses nothing of it.
+    const EditorExport& exporter = m_editor->exporter();
+    return isRecorderBusy() || (exporter.isExporting() && !exporter.isCancellingExport());
 }
 
 bool StudioSession::hasInstalledUpdate() const
@@ -425,7 +427,8 @@ bool StudioSession::restoreScreenshotEdit()
 
 bool StudioSession::saveAndReopenForUpdate()
 {
-    if (hasWorkUnderWay() || m_screenshot->isExporting() || m_screenshotCapture->isCapturing())
+    if (hasWorkUnderWay() || m_editor->exporter().isExporting() || m_screenshot->isExporting()
+        || m_screenshotCapture->isCapturing())
         return false;
     if (m_editor->document().movieURL() && m_editor->document().hasUnsavedEdits()) {
         if (const std::optional<QUrl>& project = m_editor->document().projectURL()) {
