@@ -147,12 +147,19 @@ ImageExportProgress::ImageExportProgress(ScreenshotModel& model, QWidget* parent
 ExportPathChooser exportSavePanel(QWidget* parent)
 {
     return [parent](const QString& proposedName, ScreenshotFormat format) -> std::optional<QString> {
-        const std::optional<QUrl> chosen = QtStudioDialogs(parent).runSavePanel(
-            {QStringLiteral("Export image"), {ImageExportPresenter::fileType(format)}, proposedName, QString(),
-             FilePanelKind::images});
+        QtStudioDialogs dialogs(parent);
+        const std::optional<QUrl> chosen = dialogs.runSavePanel({QStringLiteral("Export image"),
+                                                                 {ImageExportPresenter::fileType(format)},
+                                                                 proposedName,
+                                                                 ImageExportPresenter::fileExtension(format),
+                                                                 FilePanelKind::images});
         if (!chosen)
             return std::nullopt;
-        return chosen->toLocalFile();
+        // Not every panel adds the extension, and a name may carry the other format's.
+        const QString path = ImageExportPresenter::exportPath(chosen->toLocalFile(), format);
+        if (!mayWriteCorrected(dialogs, FilePanelKind::images, *chosen, QUrl::fromLocalFile(path)))
+            return std::nullopt;
+        return path;
     };
 }
 

@@ -102,15 +102,37 @@ void typeInto(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// A home folder of the test's own, where the panels open and remember their folders.
+struct OwnHome {
+    QTemporaryDir home;
+    test::ScopedEnvironment env;
+    OwnHome()
+    {
+        env.set("HOME", home.path().toStdString());
+        env.unset("XDG_CONFIG_HOME");
+    }
+};
+
+// A name typed without its extension gets the format's, as a video export's does: the picture
+// is written and reported as "shot1.png", never as a bare "shot1".
+TEST(FilePanelsTest, TheImageExportsPanelAddsTheFormatsExtension)
+{
+    OwnHome own;
+    const QDir folder(own.home.path());
+    for (const ScreenshotFormat format : {ScreenshotFormat::png, ScreenshotFormat::jpeg}) {
+        test::FilePanelSeen seen;
+        test::answerNextFilePanel(seen, folder.filePath(QStringLiteral("shot1")));
+        EXPECT_EQ(exportSavePanel(nullptr)(QStringLiteral("Shot-edited.png"), format),
+                  folder.filePath(QStringLiteral("shot1.") + ImageExportPresenter::fileExtension(format)));
+    }
+}
+
 // The image export's save panel and the audio import's open panel go where the user keeps such
 // files, not to the home or working folder: Pictures and Music at first.
 TEST(FilePanelsTest, ImageExportAndAudioImportStartInTheUsersFolders)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    test::ScopedEnvironment env;
-    env.set("HOME", home.path().toStdString());
-    env.unset("XDG_CONFIG_HOME");
+    OwnHome own;
+    const QTemporaryDir& home = own.home;
     for (const char* folder : {"Pictures", "Music"})
         ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
 
