@@ -633,7 +633,8 @@ void ScreenshotModel::crop(QPointF from, QPointF to)
 void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat format, double quality, double scale,
                                   bool copy)
 {
-    if (m_source.isNull() || m_isExporting)
+    // Nowhere to write and nothing to copy: there is nothing to do, and nothing to say.
+    if (m_source.isNull() || m_isExporting || (!target && !copy))
         return;
     if (target && refersToSource(*target)) {
         setNotice(kSourceProtected);
