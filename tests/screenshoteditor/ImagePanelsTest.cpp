@@ -20,6 +20,7 @@
 #include "screenshoteditor/ImageExportPresenter.h"
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/MarkupPanel.h"
+#include "screenshoteditor/ScreenshotSetupSheet.h"
 #include "screenshots/ScreenshotModel.h"
 #include "workspace/AudioTab.h"
 #include "workspace/InspectorSection.h"
@@ -398,7 +399,35 @@ TEST(ImageExportSheetTest, TheSheetFollowsItsChoicesAndOnlyItsExportButtonConfir
 
     test::click(sheet.cancelButton());
     test::click(sheet.exportButton());
-    EXPECT_EQ(closes, (std::vector<bool>{false, true}));
+    test::click(sheet.closeButton());
+    EXPECT_EQ(closes, (std::vector<bool>{false, true, false}));
+}
+
+// The sheet's heading is the size of the window's other sheet's, not larger.
+TEST(ImageExportSheetTest, TheHeadingMatchesTheOtherSheetsAndHasACloseButton)
+{
+    Fixture f;
+    ScreenshotFormat format = ScreenshotFormat::png;
+    double scale = 1.0;
+    double quality = 0.92;
+    ImageExportSheet sheet(*f.model,
+                           {StudioBinding<ScreenshotFormat>::to(format), StudioBinding<double>::to(scale),
+                            StudioBinding<double>::to(quality)},
+                           [](bool) {});
+    ScreenshotSetupSheet setup([] { return DisplayLayout{}; });
+    const auto heading = [](const QWidget& sheet, const QString& text) -> StudioLabel* {
+        for (auto* label : sheet.findChildren<StudioLabel*>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    };
+    StudioLabel* exportHeading = heading(sheet, QStringLiteral("Export image"));
+    StudioLabel* setupHeading = heading(setup, QStringLiteral("Take a screenshot"));
+    ASSERT_TRUE(exportHeading && setupHeading);
+    EXPECT_EQ(QFontInfo(exportHeading->font()).pixelSize(), QFontInfo(setupHeading->font()).pixelSize());
+    EXPECT_EQ(exportHeading->font().weight(), setupHeading->font().weight());
+    ASSERT_NE(sheet.closeButton(), nullptr);
+    EXPECT_EQ(sheet.closeButton()->accessibleName(), QStringLiteral("Close export options"));
 }
 
 // The written file decoded: its size is the export's, and the mark lies where the canvas shows it.
