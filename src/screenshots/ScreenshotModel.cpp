@@ -137,7 +137,7 @@ bool ScreenshotModel::takeStockOfRecovery()
     try {
         return holdsEdit(ScreenshotProjectFile::read(path));
     } catch (const std::exception& e) {
-        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what());
+        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what(), QStringLiteral("image edit"));
         setNotice(aside.notice);
         return !aside.moved;
     }
