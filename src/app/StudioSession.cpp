@@ -113,12 +113,6 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     m_screenshot = std::make_unique<ScreenshotModel>(m_services.screenshot);
     m_screenshotCapture = std::make_unique<ScreenshotCapture>(m_services.screenshotCapture);
     m_editor = std::make_unique<EditorModel>(m_services.editor);
-    // The image window is not open at launch, so what the image editor found wrong with its
-    // recovery copy (its only notice yet) is told in the video editor's too, which is.
-    if (const std::optional<QString> aside = m_screenshot->notice()) {
-        const std::optional<QString>& own = m_editor->notice();
-        m_editor->setNotice(own ? *own + QLatin1Char(' ') + *aside : *aside);
-    }
     // A failed capture is told in both editors, whichever window the user looks at.
     connect(m_screenshotCapture.get(), &ScreenshotCapture::errorChanged, this, [this] {
         if (const std::optional<QString>& error = m_screenshotCapture->error()) {
@@ -149,6 +143,12 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
             if (m_recorder->isRecording())
                 m_recordingPanel->show(*m_recorder);
         });
+    }
+    // The image window is not open at launch, so what the image editor found wrong with its
+    // recovery copy (its only notice yet) is told in the video editor's too, which is.
+    if (const std::optional<QString> aside = m_screenshot->notice()) {
+        const std::optional<QString>& own = m_editor->notice();
+        m_editor->setNotice(own ? *own + QLatin1Char(' ') + *aside : *aside);
     }
     SablewickLifecycle::session = this;
     SablewickLifecycle::editor = m_editor.get();
