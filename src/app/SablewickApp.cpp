@@ -276,21 +276,22 @@ void SablewickApp::perform(MenuBarCommand command)
 
 bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == qApp && event->type() == QEvent::Quit && !m_relaunching && m_session
-        && m_session->hasWorkUnderWay()) {
+    if (watched == qApp && event->type() == QEvent::Quit) {
         // Every road to quitting passes here: the window's menu, its shortcut, the tray, the
         // desktop's own quit. Work under way is only stopped when the user says so.
-        // Over a window of ours that is open, where the desktop shows it: a question without
-        // one stands alone in the middle of the screen.
-        QWidget* over = SablewickLifecycle::editorWindow;
-        if (!over || !over->isVisible())
-            over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
-        if (!m_confirmQuit(over)) {
-            event->ignore();
-            return true;
+        if (!m_relaunching && m_session && m_session->hasWorkUnderWay()) {
+            // Over a window of ours that is open, where the desktop shows it: a question without
+            // one stands alone in the middle of the screen.
+            QWidget* over = SablewickLifecycle::editorWindow;
+            if (!over || !over->isVisible())
+                over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
+            if (!m_confirmQuit(over)) {
+                event->ignore();
+                return true;
+            }
         }
-        // A progress panel stays until its work has ended, and a window that will not close holds
-        // the quit up: the user has chosen to stop the work, which the quit does.
+        // A progress panel stays until its work has ended (a failure until it is read), and a
+        // window that will not close holds the quit up: the quit goes ahead, so they go with it.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* sheet = qobject_cast<WindowSheet*>(window))
                 sheet->closeFromCode();

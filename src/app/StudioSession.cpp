@@ -161,6 +161,12 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
                 m_recordingPanel->show(*m_recorder);
         });
     }
+    // The image window is not open at launch, so what the image editor found wrong with its
+    // recovery copy (its only notice yet) is told in the video editor's too, which is.
+    if (const std::optional<QString> aside = m_screenshot->notice()) {
+        const std::optional<QString>& own = m_editor->notice();
+        m_editor->setNotice(own ? *own + QLatin1Char(' ') + *aside : *aside);
+    }
     SablewickLifecycle::session = this;
     SablewickLifecycle::editor = m_editor.get();
     // Before the application object exists the launch work arms them instead.
@@ -382,7 +388,9 @@ bool StudioSession::isRecorderBusy() const
 
 bool StudioSession::hasWorkUnderWay() const
 {
-    return isRecorderBusy() || m_editor->exporter().isExporting();
+    // A cancelled export only winds down: quitting loses nothing of it.
+    const EditorExport& exporter = m_editor->exporter();
+    return isRecorderBusy() || (exporter.isExporting() && !exporter.isCancellingExport());
 }
 
 bool StudioSession::hasInstalledUpdate() const
@@ -442,7 +450,8 @@ bool StudioSession::restoreScreenshotEdit()
 
 bool StudioSession::saveAndReopenForUpdate()
 {
-    if (hasWorkUnderWay() || m_screenshot->isExporting() || m_screenshotCapture->isCapturing())
+    if (hasWorkUnderWay() || m_editor->exporter().isExporting() || m_screenshot->isExporting()
+        || m_screenshotCapture->isCapturing())
         return false;
     if (m_editor->document().movieURL() && m_editor->document().hasUnsavedEdits()) {
         if (const std::optional<QUrl>& project = m_editor->document().projectURL()) {

@@ -127,7 +127,8 @@ public:
     // Writes the clipboard's image as a PNG into the screenshots folder and opens it.
     void pasteImage();
 
-    // Whether something runs that quitting would cut short: a recording or a video export.
+    // Whether something runs that quitting would cut short: a recording or a video export (one
+    // being cancelled is not).
     bool hasWorkUnderWay() const;
 
     // --- the relaunch into a newly installed build

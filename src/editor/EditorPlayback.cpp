@@ -2,6 +2,7 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorNotice.h"
 #include "media/PlaybackInterfaces.h"
 #include "rendering/ExportJob.h"
@@ -73,8 +74,11 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
         },
         Qt::QueuedConnection);
     // A movie that stops decoding part-way says so, rather than freezing its picture in silence.
-    connect(m_player.get(), &VideoPlayer::playbackFailed, this,
-            [this](const QString& reason) { m_notice.set(QStringLiteral("Could not play video: ") + reason); });
+    connect(m_player.get(), &VideoPlayer::playbackFailed, this, [this](const QString& reason) {
+        const std::optional<QUrl>& movie = m_document.movieURL();
+        qCWarning(lcEditor) << "Playback of" << (movie ? movie->toLocalFile() : QString()) << "stopped:" << reason;
+        m_notice.set(QStringLiteral("Could not play video: ") + reason);
+    });
 }
 
 EditorPlayback::~EditorPlayback()

@@ -124,6 +124,9 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     m_form->setWidgetResizable(true);
     m_form->setFrameShape(QFrame::NoFrame);
     m_form->viewport()->setAutoFillBackground(false);
+    // The switches inside are the keyboard's stops; the view around them, which shows no focus,
+    // is none.
+    m_form->setFocusPolicy(Qt::NoFocus);
     stack->addWidget(m_form);
 
     m_notice = new QWidget(this);

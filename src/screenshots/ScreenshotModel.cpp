@@ -137,7 +137,7 @@ bool ScreenshotModel::takeStockOfRecovery()
     try {
         return holdsEdit(ScreenshotProjectFile::read(path));
     } catch (const std::exception& e) {
-        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what());
+        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what(), QStringLiteral("image edit"));
         setNotice(aside.notice);
         return !aside.moved;
     }
@@ -633,7 +633,8 @@ void ScreenshotModel::crop(QPointF from, QPointF to)
 void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat format, double quality, double scale,
                                   bool copy)
 {
-    if (m_source.isNull() || m_isExporting)
+    // Nowhere to write and nothing to copy: there is nothing to do, and nothing to say.
+    if (m_source.isNull() || m_isExporting || (!target && !copy))
         return;
     if (target && refersToSource(*target)) {
         setNotice(kSourceProtected);

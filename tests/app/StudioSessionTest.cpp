@@ -347,6 +347,27 @@ TEST_F(StudioSessionTest, AnUnsavedImageEditIsSavedAndComesBackAfterTheRelaunch)
 
 // An image edit that a killed run left is asked about before an open replaces it: continuing
 // brings it back in its window instead, discarding lets the open go on.
+// An image recovery copy that cannot be read is set aside at launch, when only the video editor's
+// window is open: its banner says so, and where the copy went.
+TEST_F(StudioSessionTest, AnUnreadableImageRecoveryCopyIsToldInTheWindowThatIsOpen)
+{
+    session.reset();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ScreenshotModel::recoveryPath()).absolutePath()));
+    QFile damaged(ScreenshotModel::recoveryPath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"annotations\": [");
+    damaged.close();
+
+    StudioSessionServices services = sessionServices();
+    services.screenshot.dialogs = &dialogs;
+    session = std::make_unique<StudioSession>(std::move(services));
+    const std::optional<QString> notice = session->editor().notice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->startsWith("The last image edit's recovery copy cannot be read.")) << notice->toStdString();
+    EXPECT_EQ(notice, session->screenshot().notice());
+    EXPECT_FALSE(QFile::exists(ScreenshotModel::recoveryPath())) << "set aside";
+}
+
 TEST_F(StudioSessionTest, AnImageEditLeftByAKilledRunIsAskedAboutBeforeAnOpenReplacesIt)
 {
     QImage picture(64, 48, QImage::Format_RGB32);

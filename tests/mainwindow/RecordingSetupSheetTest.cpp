@@ -54,6 +54,19 @@ protected:
         return nullptr;
     }
     QAbstractButton* toggle(const QString& title) const { return sheet->findChild<QAbstractButton*>(title); }
+    // The sheet over an active window, as the main window presents it; null when either did not
+    // become active.
+    QDialog* presentOver(QWidget& window, RecordingSetupSheet*& content)
+    {
+        window.resize(1380, 900);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                                          [this] { return RecordingCapabilities::read(backend); });
+        QDialog* shown = WindowSheet::present(&window, content, true);
+        return QTest::qWaitForWindowActive(shown) ? shown : nullptr;
+    }
 };
 
 TEST_F(RecordingSetupSheetTest, ShowsTheDisplaysAndTheSizeTheRecorderWillUse)
@@ -133,13 +146,9 @@ TEST_F(RecordingSetupSheetTest, SwitchesEditTheOptionsAndTheirNotes)
 TEST_F(RecordingSetupSheetTest, OpensWholeWithTheFocusOnTheDisplay)
 {
     QWidget window;
-    window.resize(1380, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
-                                            [this] { return RecordingCapabilities::read(backend); });
-    QDialog* sheet = WindowSheet::present(&window, content, true);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    RecordingSetupSheet* content = nullptr;
+    QDialog* sheet = presentOver(window, content);
+    ASSERT_TRUE(sheet);
     for (const char* name : {"System audio", "Microphone", "Show pointer", "Highlight clicks"}) {
         auto* toggle = content->findChild<QAbstractButton*>(name);
         ASSERT_TRUE(toggle) << name;
@@ -149,6 +158,37 @@ TEST_F(RecordingSetupSheetTest, OpensWholeWithTheFocusOnTheDisplay)
     ASSERT_TRUE(picker);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 2000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    sheet->close();
+}
+
+// Tab goes from one control the user sees to the next, round the whole sheet: from the last
+// switch straight to Cancel, with no stop on anything that shows no focus.
+TEST_F(RecordingSetupSheetTest, TabStopsOnlyOnTheControls)
+{
+    QWidget window;
+    RecordingSetupSheet* content = nullptr;
+    QDialog* sheet = presentOver(window, content);
+    ASSERT_TRUE(sheet);
+    auto* picker = content->findChild<StudioMenuPicker*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 2000));
+    // What a stop is called: its name, a button's words, else its kind.
+    const auto called = [](QWidget* stop) {
+        if (!stop->accessibleName().isEmpty())
+            return stop->accessibleName();
+        if (auto* button = qobject_cast<QAbstractButton*>(stop); button && !button->text().isEmpty())
+            return button->text();
+        return QString::fromLatin1(stop->metaObject()->className());
+    };
+    QStringList stops;
+    for (int i = 0; i < 12 && (stops.isEmpty() || QApplication::focusWidget() != picker); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        stops << called(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    const QStringList expected{called(picker), "System audio", "Microphone", "Show pointer",
+                               "Highlight clicks", "Cancel", "Start recording", "Close recording setup"};
+    EXPECT_EQ(stops, expected) << stops.join(" | ").toStdString();
     sheet->close();
 }
 

@@ -795,6 +795,13 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     const QImage written(target);
     EXPECT_EQ(written.size(), ScreenshotRenderer::outputSize(QSize(400, 300), model->settings(), 1));
 
+    // Nowhere to write and nothing to copy: nothing happens and nothing is said.
+    model->setNotice(std::nullopt);
+    model->exportImage(std::nullopt, ScreenshotFormat::png, 0.92, 1, false);
+    EXPECT_FALSE(model->isExporting());
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), std::nullopt);
+
     model->exportImage(std::nullopt, ScreenshotFormat::png, 0.92, 1, true);
     waitForExport(*model);
     EXPECT_EQ(model->notice(), QStringLiteral("Image copied"));
