@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace sablewick {
@@ -60,20 +61,20 @@ bool MinimizedTopLevelWindows::onScreen(const Away& away) const
 void MinimizedTopLevelWindows::check()
 {
     const bool late = std::chrono::steady_clock::now() >= m_deadline;
-    bool waiting = false;
-    for (Away& away : m_away) {
-        if (!onScreen(away))
-            continue;
-        if (!late) {
-            waiting = true;
-            continue;
-        }
-        // Nothing minimised it: a hidden window leaves the screen with any desktop.
-        away.hidden = true;
-        away.place.window->hide();
-    }
-    if (waiting)
+    const bool waiting = std::any_of(m_away.begin(), m_away.end(), [this](const Away& away) { return onScreen(away); });
+    if (waiting && !late)
         return;
+    if (waiting) {
+        // Nothing minimised one of them: this desktop does not minimise. A window it did not show
+        // may still be one it shows as the shown one goes (the tab behind it, in a tabbed or stacked
+        // layout), so every one is hidden: a hidden window leaves the screen with any desktop.
+        for (Away& away : m_away) {
+            if (!away.place.window || away.hidden)
+                continue;
+            away.hidden = true;
+            away.place.window->hide();
+        }
+    }
     m_poll.stop();
     if (std::function<void()> ready = std::exchange(m_ready, {}))
         QTimer::singleShot(settlePause, this, std::move(ready));
