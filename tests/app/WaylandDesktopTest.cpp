@@ -209,8 +209,9 @@ TEST_F(WaylandDesktopTest, TheSetupSheetDoesNotOfferToHighlightClicksItCannotSee
 
 // The wlroots portal sends no pointer beside the pictures, and its hidden pointer still shows on
 // an output that draws the pointer itself (as this headless one does): the recording setup does
-// not offer to leave it out, says so on the switch's row, and keeps the choice.
-TEST_F(WaylandDesktopTest, TheSetupSheetSaysThePointerIsAlwaysRecorded)
+// not offer to leave it out, says so on the switch's row, and keeps the choice. It says where the
+// panel will be in the movie too.
+TEST_F(WaylandDesktopTest, TheSetupSheetSaysWhatThisDesktopPutsInTheMovie)
 {
     RecordingOptions options;
     options.showCursor = false;
@@ -227,6 +228,11 @@ TEST_F(WaylandDesktopTest, TheSetupSheetSaysThePointerIsAlwaysRecorded)
     EXPECT_EQ(visibleLabelsWith(sheet, *reason), 1);
     EXPECT_EQ(visibleLabelsWith(sheet, "You can adjust its appearance"), 0);
     EXPECT_FALSE(options.showCursor) << "the choice is kept for a desktop that can leave the pointer out";
+    // Sway places the panel, not the program: the setup says it will be in the movie, and where.
+    const std::optional<QString> panel = RecordingCapabilities::read(bench.capture).panelNote;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->contains("in the middle of the screen")) << panel->toStdString();
+    EXPECT_EQ(visibleLabelsWith(sheet, *panel), 1);
 }
 
 // Sway places the panel itself, in the middle of the screen, over the editor: "Recording ready"

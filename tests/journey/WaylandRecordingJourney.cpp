@@ -315,6 +315,8 @@ TEST_F(WaylandRecordingJourney, EveryWindowLeavesTheScreenWhateverTheLayout)
     const std::optional<SwayWindow> panel = window(panelTitle);
     ASSERT_TRUE(panel);
     const QRect output(0, 0, 1280, 720);
+    // Where the setup said it would be, in the movie: sway centres it.
+    EXPECT_LE((panel->rect.center() - output.center()).manhattanLength(), 4) << "the panel is not in the middle";
     int covered = 0;
     // A window that comes back does so as its front sibling leaves: the picture is asked again
     // until it settles clear, or stays covered.
