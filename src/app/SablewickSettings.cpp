@@ -137,8 +137,8 @@ QWidget* SablewickSettings::makeHeader(const SettingsSection& section, QWidget* 
     auto* header = new StudioLabel(section.header, StudioTextStyle::headline, StudioLabelRole::primary, parent);
     if (const std::optional<QString> local = section.headerWithoutSystemWideKeys) {
         // Keys that work in no other app are not promised there.
-        const auto show = [this, header, section, local = *local] {
-            header->setText(m_preferences.systemWideKeysNote() ? local : section.header);
+        const auto show = [this, header, everywhere = section.header, local = *local] {
+            header->setText(m_preferences.systemWideKeysNote() ? local : everywhere);
         };
         show();
         connect(&m_preferences, &AppPreferences::systemWideKeysNoteChanged, header, show);
