@@ -1,5 +1,6 @@
 #include "app/TiledWindowFloat.h"
 
+#include "app/AppLog.h"
 #include "app/OwnWindows.h"
 #include "app/RecordingPanel.h"
 #include "platform/wayland/WaylandDesktop.h"
@@ -72,6 +73,8 @@ void floatWhereTilingWouldSqueeze(QWidget* window)
     if (!screen || screen->availableGeometry().width() / 2 >= minimum.width())
         return;
     // Sway floats a window of one fixed size as it maps it.
+    qCDebug(lcApp) << "Opening" << window->objectName() << "floating: half the screen is narrower than its"
+                   << minimum.width() << "px";
     const QSize own = window->size().expandedTo(minimum);
     const QSize least = window->minimumSize();
     const QSize greatest = window->maximumSize();

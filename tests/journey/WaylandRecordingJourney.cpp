@@ -325,8 +325,7 @@ TEST_F(WaylandRecordingJourney, EveryWindowLeavesTheScreenWhateverTheLayout)
             const QImage shown = grab(output);
             covered = shown.isNull() ? -1 : pixelsOverBackground(shown, panel->rect.adjusted(-2, -2, 2, 2));
             return covered == 0 && windows().size() == 1;
-        },
-        5000);
+        });
     EXPECT_TRUE(clear) << covered << " pixels of the program's windows are on the screen; sway shows: "
                        << titles().toStdString();
 }
@@ -349,7 +348,8 @@ TEST_F(WaylandRecordingJourney, ASecondEditorWindowKeepsItsLeastWidth)
     // Nothing of what it drew is cut off.
     EXPECT_LE(second->drawn.width(), second->rect.width()) << "sway shows the window narrower than it is drawn";
     // The image editor is drawn where sway shows it: its picture, the magenta, lies in it.
-    EXPECT_TRUE(magentaMiddle(grab(second->rect))) << "the image editor does not show its image";
+    EXPECT_TRUE(waitFor([&] { return magentaMiddle(grab(second->rect)).has_value(); }))
+        << "the image editor does not show its image";
 }
 
 }  // namespace
