@@ -63,8 +63,8 @@ bool besideAnother(const QWidget* window)
 
 void floatWhereTilingWouldSqueeze(QWidget* window)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !isSwayDesktop()
-        || window->isVisible() || !besideAnother(window))
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !isSwayDesktop() || window->isVisible()
+        || !besideAnother(window))
         return;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());

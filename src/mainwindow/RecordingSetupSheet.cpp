@@ -291,9 +291,10 @@ void RecordingSetupSheet::addScreenSection(QVBoxLayout* layout, QWidget* form, c
         rowLayout->addWidget(picker);
         screen->addWidget(row);
         if (const RecordingDisplayChoice* chosen = m_capabilities.display(o.displayID)) {
-            QWidget* size = symbolLabel(QStringLiteral("viewfinder"),
-                                        RecordingSetupText::sizeLine(chosen->captureSize, m_capabilities.desktopFrameRate),
-                                        StudioTextStyle::caption, StudioLabelRole::secondary, form);
+            QWidget* size =
+                symbolLabel(QStringLiteral("viewfinder"),
+                            RecordingSetupText::sizeLine(chosen->captureSize, m_capabilities.desktopFrameRate),
+                            StudioTextStyle::caption, StudioLabelRole::secondary, form);
             size->setObjectName(QStringLiteral("sizeLine"));
             screen->addWidget(size);
         }

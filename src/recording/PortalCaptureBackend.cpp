@@ -277,7 +277,10 @@ std::optional<QString> PortalCaptureBackend::inputUnavailableReason()
 
 // The portal's stream sends pictures as often as the desktop lets it, which it tells only once
 // a share is under way.
-std::optional<int> PortalCaptureBackend::desktopFrameRate() { return *m_sharedRate.lock(); }
+std::optional<int> PortalCaptureBackend::desktopFrameRate()
+{
+    return *m_sharedRate.lock();
+}
 
 // The portal shares the display as the compositor shows it, with no way to leave a window out,
 // and the compositor, not the panel, decides where the panel stands: sway centres it.

@@ -87,7 +87,8 @@ int visibleLabelsWith(const QWidget& window, const QString& text)
 // The recording setup sheet over the portal's recorder, editing `options`.
 struct SetupSheetBench {
     explicit SetupSheetBench(RecordingOptions& options)
-        : sheet(StudioBinding<RecordingOptions>::to(options), recorder, [this] { return RecordingCapabilities::read(capture); })
+        : sheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                [this] { return RecordingCapabilities::read(capture); })
     {
     }
     QTemporaryDir dir;

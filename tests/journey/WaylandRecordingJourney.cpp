@@ -76,8 +76,8 @@ protected:
         const QString picture = m_root.filePath("magenta.png");
         ASSERT_TRUE(image.save(picture));
         ASSERT_NO_FATAL_FAILURE(launch({picture}));
-        ASSERT_TRUE(waitFor([&] { return windows().size() == 2; }))
-            << titles().toStdString() << "\n" << m_app.readAll().toStdString();
+        ASSERT_TRUE(waitFor([&] { return windows().size() == 2; })) << titles().toStdString() << "\n"
+                                                                    << m_app.readAll().toStdString();
     }
 
     // The program's windows that sway shows now.
@@ -320,14 +320,13 @@ TEST_F(WaylandRecordingJourney, EveryWindowLeavesTheScreenWhateverTheLayout)
     int covered = 0;
     // A window that comes back does so as its front sibling leaves: the picture is asked again
     // until it settles clear, or stays covered.
-    const bool clear = waitFor(
-        [&] {
-            const QImage shown = grab(output);
-            covered = shown.isNull() ? -1 : pixelsOverBackground(shown, panel->rect.adjusted(-2, -2, 2, 2));
-            return covered == 0 && windows().size() == 1;
-        });
-    EXPECT_TRUE(clear) << covered << " pixels of the program's windows are on the screen; sway shows: "
-                       << titles().toStdString();
+    const bool clear = waitFor([&] {
+        const QImage shown = grab(output);
+        covered = shown.isNull() ? -1 : pixelsOverBackground(shown, panel->rect.adjusted(-2, -2, 2, 2));
+        return covered == 0 && windows().size() == 1;
+    });
+    EXPECT_TRUE(clear) << covered
+                       << " pixels of the program's windows are on the screen; sway shows: " << titles().toStdString();
 }
 
 // Sway tiles a second window beside the first, each on half of the 1280 px output: narrower than
