@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -308,6 +309,31 @@ void RecordingPanel::follow()
     } else {
         m_clockTimer->stop();
     }
+    if (m_leaveTimer && !leavesNow())
+        m_leaveTimer->stop();
+    else if (m_leaveTimer && !m_leaveTimer->isActive())
+        m_leaveTimer->start();
+}
+
+bool RecordingPanel::leavesNow() const
+{
+    // A ready row that tells of a problem stays until the user has read it.
+    return row() == Row::ready && !m_revealNotice && !m_recorder.notice();
+}
+
+void RecordingPanel::leaveOnceReady(std::chrono::milliseconds after)
+{
+    if (m_leaveTimer)
+        return;
+    m_leaveTimer = new QTimer(this);
+    m_leaveTimer->setSingleShot(true);
+    m_leaveTimer->setInterval(after);
+    connect(m_leaveTimer, &QTimer::timeout, this, &RecordingPanel::dismissRequested);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused && focused != windowHandle() && leavesNow())
+            emit dismissRequested();
+    });
+    follow();
 }
 
 void RecordingPanel::tick() { m_clock->setText(elapsed(m_recorder.recordingStartedAt(), QDateTime::currentDateTime())); }
@@ -356,6 +382,9 @@ void RecordingPanelController::show(Recorder& recorder)
             // belongs when it takes it.
             const auto window = static_cast<std::uint32_t>(m_panel->winId());
             X11FloatingWindow::keepOnEveryWorkspace(x11, window);
+        } else {
+            // Elsewhere the desktop places it, over the editor's toolbar or its middle.
+            m_panel->leaveOnceReady(readyStay);
         }
     }
     // A compositing manager may have come or gone since the last recording.

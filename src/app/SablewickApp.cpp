@@ -6,6 +6,7 @@
 #include "app/SablewickMenuBar.h"
 #include "app/SablewickSettings.h"
 #include "app/StudioSession.h"
+#include "app/TiledWindowFloat.h"
 #include "components/WindowSheet.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/FileManager.h"
@@ -151,6 +152,7 @@ void SablewickApp::openWindow(const QString& windowId)
     const QPointer<QWidget>& registered =
         windowId == mainWindowId ? SablewickLifecycle::editorWindow : SablewickLifecycle::screenshotWindow;
     QWidget* window = registered ? registered.data() : makeWindow(windowId);
+    floatWhereTilingWouldSqueeze(window);
     if (window->isMinimized())
         window->showNormal();
     window->show();

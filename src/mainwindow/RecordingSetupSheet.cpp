@@ -317,8 +317,10 @@ void RecordingSetupSheet::addScreenSection(QVBoxLayout* layout, QWidget* form, c
         rowLayout->addWidget(picker);
         screen->addWidget(row);
         if (const RecordingDisplayChoice* chosen = m_capabilities.display(o.displayID)) {
-            QWidget* size = symbolLabel(QStringLiteral("viewfinder"), RecordingSetupText::sizeLine(chosen->captureSize),
-                                        StudioTextStyle::caption, StudioLabelRole::secondary, form);
+            QWidget* size =
+                symbolLabel(QStringLiteral("viewfinder"),
+                            RecordingSetupText::sizeLine(chosen->captureSize, m_capabilities.desktopFrameRate),
+                            StudioTextStyle::caption, StudioLabelRole::secondary, form);
             size->setObjectName(QStringLiteral("sizeLine"));
             screen->addWidget(size);
         }
@@ -360,9 +362,21 @@ void RecordingSetupSheet::addAudioSection(QVBoxLayout* layout, QWidget* form, co
 void RecordingSetupSheet::addPointerSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o)
 {
     QVBoxLayout* pointer = section(layout, form, QStringLiteral("Pointer"));
-    pointer->addWidget(option(QStringLiteral("Show pointer"),
-                              QStringLiteral("You can adjust its appearance in the editor"),
-                              optionFlag(&RecordingOptions::showCursor), form));
+    // Where the desktop draws the pointer in whatever is asked, the switch shows it on, off limits,
+    // and says why; the choice is kept for a desktop that can leave it out.
+    const std::optional<QString> pointerFixed = m_capabilities.pointerNote;
+    const bool pointerShown = o.showCursor || pointerFixed;
+    QWidget* showPointer =
+        option(QStringLiteral("Show pointer"),
+               pointerFixed.value_or(QStringLiteral("You can adjust its appearance in the editor")),
+               {[this, pointerFixed] { return pointerFixed || options().showCursor; },
+                [this](const bool& on) { edit([&](RecordingOptions& changed) { changed.showCursor = on; }); }},
+               form);
+    if (pointerFixed) {
+        showPointer->setEnabled(false);
+        showPointer->setToolTip(*pointerFixed);
+    }
+    pointer->addWidget(showPointer);
     // Where no click can reach this program, there is nothing to ring: the switch is off and
     // says why, and the choice is kept for a session that sees clicks.
     const std::optional<QString> clicksUnseen = m_capabilities.typingAccess ? std::nullopt : m_capabilities.inputNote;
@@ -371,7 +385,7 @@ void RecordingSetupSheet::addPointerSection(QVBoxLayout* layout, QWidget* form, 
                {[this, clicksUnseen] { return !clicksUnseen && options().showClicks; },
                 [this](const bool& on) { edit([&](RecordingOptions& changed) { changed.showClicks = on; }); }},
                form);
-    clicks->setEnabled(o.showCursor && !clicksUnseen);  // the value is kept while the pointer is off
+    clicks->setEnabled(pointerShown && !clicksUnseen);  // the value is kept while the pointer is off
     if (clicksUnseen)
         clicks->setToolTip(*clicksUnseen);
     pointer->addWidget(clicks);

@@ -199,8 +199,15 @@ public:
     // Why clicks and typing cannot be seen whatever the user allows (the session keeps them from
     // every application), in one sentence; none where allowing input monitoring would help.
     virtual std::optional<QString> inputUnavailableReason() { return std::nullopt; }
+    // How many pictures a second a recording holds at most where the desktop decides it, not the
+    // request: the bound of the last share, 0 while no share has told it. None where the capture
+    // takes the pictures it asks for.
+    virtual std::optional<int> desktopFrameRate() { return std::nullopt; }
     // Why the recording panel shows in recordings, in one sentence; none where it is left out.
     virtual std::optional<QString> panelShownReason() { return std::nullopt; }
+    // Why the pointer is in every recording whatever the user chose, in one sentence; none where
+    // it can be left out.
+    virtual std::optional<QString> pointerAlwaysShownReason() { return std::nullopt; }
     // Why the pointer's position over other applications cannot be read (so no zoom can be
     // marked at it), in one sentence; none where it can.
     virtual std::optional<QString> pointerUnknownReason() { return std::nullopt; }

@@ -5,10 +5,13 @@
 #include "platform/system/PreferencesStore.h"
 #include "platform/wayland/PipeWireScreenStream.h"
 #include "platform/wayland/PortalScreenCast.h"
+#include "platform/wayland/WaylandDesktop.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/RecordingLog.h"
 #include "recording/ScreenCaptureSession.h"
+
+#include <cmath>
 
 #include <unistd.h>
 
@@ -188,7 +191,8 @@ void PortalCaptureBackend::shareScreen(const CaptureRequest& request,
     // the portal's dialog. The movie keeps the size asked for and the picture is scaled into it.
     auto* cast = new PortalScreenCast(m_portalRequests.get());
     m_asking = cast;
-    cast->start(restoreToken(), request.showPointer, [this, cast, done](PortalScreenCastResult result) {
+    const bool pointerDrawn = request.showPointer || pointerAlwaysShownReason().has_value();
+    cast->start(restoreToken(), pointerDrawn, [this, cast, done](PortalScreenCastResult result) {
         cast->deleteLater();
         m_asking = nullptr;
         if (result.outcome == PortalResponse::Outcome::cancelled) {
@@ -246,6 +250,8 @@ void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEv
             closing->attach(share->stream);
             settings.source = share->stream;
             *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
+            if (const std::optional<double> rate = share->stream->framesPerSecond())
+                *m_sharedRate.lock() = static_cast<int>(std::lround(*rate));
             return std::make_shared<PortalSession>(startScreenCapture(settings, events, share),
                                                    shared.pointerInMetadata);
         },
@@ -300,10 +306,31 @@ std::optional<QString> PortalCaptureBackend::inputUnavailableReason()
                           "pointer's path is recorded.");
 }
 
-// The portal shares the display as the compositor shows it, with no way to leave a window out.
+// The portal's stream sends pictures as often as the desktop lets it, which it tells only once
+// a share is under way.
+std::optional<int> PortalCaptureBackend::desktopFrameRate()
+{
+    return *m_sharedRate.lock();
+}
+
+// The portal shares the display as the compositor shows it, with no way to leave a window out,
+// and the compositor, not the panel, decides where the panel stands: sway centres it.
 std::optional<QString> PortalCaptureBackend::panelShownReason()
 {
-    return QStringLiteral("On Wayland the recording panel shows in the recording.");
+    if (isSwayDesktop())
+        return QStringLiteral("On this desktop the recording panel shows in the recording, in the middle of the "
+                              "screen.");
+    return QStringLiteral("On Wayland the recording panel shows in the recording, where the desktop places it.");
+}
+
+// A portal that cannot send the pointer beside the pictures leaves it in them: the one that would
+// leave it out (wlroots) can do so only where the output has a cursor plane of its own, which it
+// cannot promise. What the setup says, the portal is asked for: the pointer drawn in.
+std::optional<QString> PortalCaptureBackend::pointerAlwaysShownReason()
+{
+    if (pointerMetadata())
+        return std::nullopt;
+    return QStringLiteral("This desktop draws the pointer into the shared screen, so it is always in the recording.");
 }
 
 // Without the stream's pointer a Wayland client sees the pointer only over its own windows.

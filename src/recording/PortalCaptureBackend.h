@@ -62,7 +62,9 @@ public:
     bool canMonitorInput() override;
     std::optional<QString> inputUnavailableReason() override;
     std::optional<QString> panelShownReason() override;
+    std::optional<int> desktopFrameRate() override;
     std::optional<QString> pointerUnknownReason() override;
+    std::optional<QString> pointerAlwaysShownReason() override;
 
 private:
     QString restoreToken() const;
@@ -87,6 +89,7 @@ private:
         bool pointer = false;  // it sends the pointer's position
     };
     Guarded<Stream> m_stream;
+    Guarded<int> m_sharedRate{0};           // the last share's bound of pictures a second; 0: none known
     std::optional<bool> m_pointerMetadata;  // whether the portal offers the pointer's position
     std::unique_ptr<PortalSessionClosedWatch> m_closedWatch;  // of the last share handed out
     CaptureStarters m_starters;             // last: a start under way sets m_stream

@@ -34,11 +34,13 @@
 namespace sablewick::journey {
 namespace {
 
-// A window of the program as sway shows it: its title and where it lies on the output.
+// A window of the program as sway shows it: its title, where it lies on the output, and the size
+// the program drew it at.
 struct SwayWindow {
     QString title;
     QRect rect;
     bool focused = false;
+    QSize drawn;
 };
 
 class WaylandRecordingJourney : public ::testing::Test {
@@ -56,7 +58,7 @@ protected:
 
     QString recordings() const { return m_root.filePath("home/Videos/Sablewick Recordings"); }
 
-    void launch(const QProcessEnvironment& extra = {})
+    void launch(const QProcessEnvironment& extra = {}, const QStringList& files = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(extra);
@@ -73,8 +75,20 @@ protected:
         m_app.setProcessEnvironment(environment);
         m_app.setProcessChannelMode(QProcess::MergedChannels);
         test::endWithTest(m_app);
-        m_app.start(QStringLiteral(SABLEWICK_EXECUTABLE), {});
+        m_app.start(QStringLiteral(SABLEWICK_EXECUTABLE), files);
         ASSERT_TRUE(m_app.waitForStarted(10000)) << "sablewick did not start";
+    }
+
+    // The program with a magenta picture, which opens in the image editor beside the main window.
+    void launchWithImage()
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        const QString picture = m_root.filePath("magenta.png");
+        ASSERT_TRUE(image.save(picture));
+        ASSERT_NO_FATAL_FAILURE(launch({}, {picture}));
+        ASSERT_TRUE(waitFor([&] { return windows().size() == 2; })) << titles().toStdString() << "\n"
+                                                                    << m_app.readAll().toStdString();
     }
 
     // The program's windows that sway shows now.
@@ -96,9 +110,10 @@ protected:
         const std::function<void(const QJsonObject&)> visit = [&](const QJsonObject& node) {
             if (node["pid"].toInteger() == m_app.processId() && node["visible"].toBool()) {
                 const QJsonObject r = node["rect"].toObject();
+                const QJsonObject g = node["geometry"].toObject();
                 found.push_back({node["name"].toString(),
                                  QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt()),
-                                 node["focused"].toBool()});
+                                 node["focused"].toBool(), QSize(g["width"].toInt(), g["height"].toInt())});
             }
             for (const char* children : {"nodes", "floating_nodes"})
                 for (const QJsonValue& child : node[children].toArray())
@@ -184,6 +199,40 @@ int inkedColumns(const QImage& picture, QRect band)
         }
     }
     return columns;
+}
+
+// Where the middle row of a picture shows pure magenta, the middle of that run; none where it shows none.
+std::optional<int> magentaMiddle(const QImage& picture)
+{
+    int left = picture.width(), right = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        if (picture.pixel(x, picture.height() / 2) == qRgb(255, 0, 255)) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (right - left < 50)
+        return std::nullopt;
+    return (left + right) / 2;
+}
+
+// A command to sway; false when it refused.
+bool sway(const QString& command)
+{
+    return QProcess::execute("swaymsg", {command}) == 0;
+}
+
+// The pixels of a picture outside `spared` that differ from the desktop's background (the
+// picture's corner, which no window of the program covers here).
+int pixelsOverBackground(const QImage& picture, const QRect& spared)
+{
+    const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!spared.contains(x, y) && picture.pixel(x, y) != background)
+                ++count;
+    return count;
 }
 
 TEST_F(WaylandRecordingJourney, TheRecordingKeepsItsControlAndEndsWithTheShareThatFeedsIt)
@@ -371,6 +420,68 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
     })) << said.toStdString();
     serving.quit();
     serving.wait();
+}
+
+// Sway's tabbed layout shows one tab of a container: a recording takes every window of the
+// program off the screen, the tabs behind the front one as well, so that none is in the movie.
+TEST_F(WaylandRecordingJourney, EveryWindowLeavesTheScreenWhateverTheLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(launchWithImage());
+    // The user tiles both and puts them in tabs, the main window's in front.
+    const QString main = QStringLiteral("Sablewick");
+    const QString ours = QStringLiteral("[pid=%1").arg(m_app.processId());
+    ASSERT_TRUE(sway(ours + "] floating disable"));
+    ASSERT_TRUE(sway(ours + " title=\"^Sablewick$\"] focus") && sway("layout tabbed"));
+    // The next test finds sway's own layout again.
+    const std::shared_ptr<void> untab(nullptr, [](void*) { sway("layout splith"); });
+    ASSERT_TRUE(waitFor([&] { return windows().size() == 1 && window(main); })) << titles().toStdString();
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return windows().size() == 2 || !window(main); })) << "no setup sheet";
+    key("Return");
+    const QString panelTitle = QStringLiteral("Recording — Sablewick");
+    ASSERT_TRUE(waitFor([&] { return window(panelTitle).has_value() && !movie().isEmpty(); }))
+        << "the recording did not start\n"
+        << m_app.readAll().toStdString();
+
+    // While it records, sway shows the panel alone of the program's windows, and the output
+    // shows the background around it.
+    const std::optional<SwayWindow> panel = window(panelTitle);
+    ASSERT_TRUE(panel);
+    const QRect output(0, 0, 1280, 720);
+    // Where the setup said it would be, in the movie: sway centres it.
+    EXPECT_LE((panel->rect.center() - output.center()).manhattanLength(), 4) << "the panel is not in the middle";
+    int covered = 0;
+    // A window that comes back does so as its front sibling leaves: the picture is asked again
+    // until it settles clear, or stays covered.
+    const bool clear = waitFor([&] {
+        const QImage shown = grab(output);
+        covered = shown.isNull() ? -1 : pixelsOverBackground(shown, panel->rect.adjusted(-2, -2, 2, 2));
+        return covered == 0 && windows().size() == 1;
+    });
+    EXPECT_TRUE(clear) << covered
+                       << " pixels of the program's windows are on the screen; sway shows: " << titles().toStdString();
+}
+
+// Sway tiles a second window beside the first, each on half of the 1280 px output: narrower than
+// the image editor's least width (950) and the main window's (720). The second opens floating at
+// its own size instead, and neither is cut.
+TEST_F(WaylandRecordingJourney, ASecondEditorWindowKeepsItsLeastWidth)
+{
+    ASSERT_NO_FATAL_FAILURE(launchWithImage());
+    const std::optional<SwayWindow> main = window(QStringLiteral("Sablewick"));
+    ASSERT_TRUE(main) << titles().toStdString();
+    std::optional<SwayWindow> second;
+    for (const SwayWindow& w : windows())
+        if (w.title != main->title)
+            second = w;
+    ASSERT_TRUE(second);
+    EXPECT_GE(main->rect.width(), 720) << "the main window was squeezed";
+    EXPECT_GE(second->rect.width(), 950) << second->title.toStdString() << " was squeezed";
+    // Nothing of what it drew is cut off.
+    EXPECT_LE(second->drawn.width(), second->rect.width()) << "sway shows the window narrower than it is drawn";
+    // The image editor is drawn where sway shows it: its picture, the magenta, lies in it.
+    EXPECT_TRUE(waitFor([&] { return magentaMiddle(grab(second->rect)).has_value(); }))
+        << "the image editor does not show its image";
 }
 
 }  // namespace
