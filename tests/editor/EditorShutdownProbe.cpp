@@ -5,7 +5,9 @@
 // no worker of the model was still running once the application object had gone. With
 // "leftovers" it starts instead the launch's removal of what ended exports left, over a folder of
 // many, and checks that its thread has gone with the application object. With "flush" it
-// cancels a movie's finish while its encoder flushes, and checks the same of the flush.
+// cancels a movie's finish while its encoder flushes, and checks the same of the flush, under a
+// bound of its own that no busy machine outlasts: the quit's own bound lets go of a flush that a
+// disk holds up, which the quit's own test shows with work that ends when told.
 #include "EditorTestSupport.h"
 #include "support/ThreadNames.h"
 
@@ -13,6 +15,7 @@
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
 #include "platform/system/PreferencesStore.h"
+#include "platform/system/QuitWork.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterTemporaries.h"
 
@@ -24,6 +27,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,9 @@
 
 namespace sablewick::test {
 namespace {
+
+// Far past what the flush takes on the busiest machine, and within the test's wait for the probe.
+constexpr std::chrono::minutes kFlushBound(2);
 
 std::atomic<int> running{0};
 std::atomic<bool> started{false};
@@ -109,6 +116,7 @@ int runLeftoverRemoval(QApplication* application)
 // then takes most of a second: the application object goes while the cancelled flush runs on.
 int runCancelledFlush(QApplication* application)
 {
+    QuitWork::setBound(kFlushBound);
     QTemporaryDir dir;
     MovieWriterSettings settings;
     settings.format = MovieFormat::movHevc;
