@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace sablewick::test {
 namespace {
@@ -73,6 +74,32 @@ public:
     std::unique_ptr<ThumbnailReader> openThumbnails(const QString&) override { return std::make_unique<SlowReader>(); }
 };
 
+std::atomic<bool> letGo{false};
+
+// Every message goes on to stderr; the quit's warning that it let work go is noted too.
+void noteMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(QLatin1String("left to the end of the process")))
+        letGo = true;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// Whether no thread named `name` is left once the quit has returned, having let nothing go. A pool's thread whose run
+// has ended, and which its pool has waited for, still exits by itself a moment later (Qt's pool
+// threads are never joined): that one vanishes at once, while a thread the quit let go runs on.
+bool threadGone(const QByteArray& name)
+{
+    if (letGo)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadRunsNamed(name)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 int runLeftoverRemoval(QApplication* application)
 {
     QTemporaryDir cache, exports;
@@ -105,7 +132,7 @@ int runLeftoverRemoval(QApplication* application)
         return 2;
     }
     delete application;
-    if (threadRunsNamed("leftovers")) {
+    if (!threadGone("leftovers")) {
         std::fprintf(stderr, "the removal still ran after the application object had gone\n");
         std::_Exit(1);
     }
@@ -148,7 +175,7 @@ int runCancelledFlush(QApplication* application)
         }
     }
     delete application;
-    if (threadRunsNamed("movie flush")) {
+    if (!threadGone("movie flush")) {
         std::fprintf(stderr, "the cancelled flush still ran after the application object had gone\n");
         std::_Exit(1);
     }
@@ -165,6 +192,7 @@ int run(int argc, char** argv)
         flush = flush || std::strcmp(argv[i], "flush") == 0;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(noteMessages);
     auto* application = new QApplication(argc, argv);
     if (leftovers)
         return runLeftoverRemoval(application);
