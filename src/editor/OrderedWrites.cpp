@@ -112,7 +112,7 @@ void OrderedWrites::write(const QString& path, Write write, Outcome outcome)
         return;  // the worker under way takes it in its turn
     m_state->writing = true;
     startPoolTask(
-        editorWorkers(), "ordered writes", [state = m_state] { state->drain(); },
+        editorWorkers(), "project save", [state = m_state] { state->drain(); },
         [state = m_state](const std::string&) {
             // Whatever broke the drain outside a write, the queue is not left held: the
             // next write takes up what waits.
