@@ -1,4 +1,4 @@
-// The quit's one wait for the work still running: it asks every piece to end, waits for all of it
+// The quit's one wait for the work still running: it asks all of it to end, waits for all of it
 // within its bound, lets go of what a dead peer holds, and takes work handed over meanwhile.
 // The work here ends when the test says, so a busy machine changes nothing.
 #include "platform/system/QuitWork.h"
