@@ -7,6 +7,7 @@
 #include "media/PlaybackInterfaces.h"
 #include "rendering/ExportJob.h"
 #include "platform/system/Publish.h"
+#include "platform/system/QuitWork.h"
 
 #include <functional>
 
@@ -52,7 +53,7 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
     , m_audition(*m_services.scheduler, auditionLength)
     , m_soundSettings(document.settings())
 {
-    cancelWorkersAtExit(this, [this] {
+    QuitWork::cancelAtQuit(this, [this] {
         if (m_interactionRenderJob)
             m_interactionRenderJob->cancel();
         cancelLoad(m_musicLoad);
@@ -83,7 +84,7 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
 
 EditorPlayback::~EditorPlayback()
 {
-    forgetWorkers(this);
+    QuitWork::forget(this);
     disconnect(m_player.get(), nullptr, this, nullptr);
     if (m_interactionRenderJob)
         m_interactionRenderJob->cancel();

@@ -254,7 +254,7 @@ void ScreenshotCapture::captureDisplay()
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), {});
+    startPoolTask(m_workers, "screenshot grab", std::move(task), {});
 }
 
 void ScreenshotCapture::capturePortal()
@@ -310,7 +310,7 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), {});
+    startPoolTask(m_workers, "screenshot cut", std::move(task), {});
 }
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)

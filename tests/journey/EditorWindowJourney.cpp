@@ -43,11 +43,9 @@ protected:
     // screenshot…" and "Open image…".
     void openImageEditorFromTray()
     {
-        std::optional<QRect> icon;
-        ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+        ASSERT_TRUE(waitFor([&] { return desktop().isDockedInTray(app.processId()); }))
             << "no icon of the program was docked in the tray";
-        clickAt(icon->center());
-        ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+        ASSERT_FALSE(openTrayMenu().isEmpty()) << "the tray menu did not open";
         desktop().xdotool({"key", "Down", "Down", "Down", "Down", "Return"});
     }
     // Records a moment and stops from the panel, which then offers the ready recording; the

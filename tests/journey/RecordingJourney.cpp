@@ -409,8 +409,7 @@ TEST_F(RecordingJourney, TheTrayIconStaysDockedAndFollowsTheRecording)
 
     // Its menu opens on a click; the first line to choose while recording stops the recording
     // (when idle it would start a new one instead).
-    clickAt(icon->center());
-    ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+    ASSERT_FALSE(openTrayMenu().isEmpty()) << "the tray menu did not open";
     desktop().xdotool({"key", "Down", "Return"});
     ASSERT_FALSE(waitForRecording(recordings()).movie.isEmpty()) << "the tray menu did not stop the recording\n"
                                                                  << output();

@@ -367,18 +367,15 @@ TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInThe
 {
     launch();
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
-    std::optional<QRect> icon;
-    ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+    ASSERT_TRUE(waitFor([&] { return desktop().isDockedInTray(app.processId()); }))
         << "no icon of the program was docked in the tray";
     click("New recording", "push button");
     click("Start recording", "push button");
     ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
     const QImage before = desktop().grab();
 
-    clickAt(icon->center());
-    QString menu;
-    ASSERT_TRUE(waitFor([&] { return !(menu = desktop().popups(app.processId()).value(0)).isEmpty(); }))
-        << "the tray menu did not open";
+    const QString menu = openTrayMenu();
+    ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
     const QRect area = desktop().windowGeometry(menu) & before.rect();
     ASSERT_FALSE(area.isEmpty());
     const QImage under = before.copy(area);

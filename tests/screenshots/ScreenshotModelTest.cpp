@@ -281,7 +281,7 @@ TEST_F(ScreenshotModelTest, AnOpenThatThrowsIsAFailedOpen)
 {
     struct NotAnError {};
     ScreenshotModel model(m_services);
-    failNextPoolTask("image worker", [] { throw NotAnError{}; });
+    failNextPoolTask("image open", [] { throw NotAnError{}; });
     EXPECT_FALSE(openImage(model, imageURL()));
     EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: The task stopped unexpectedly."));
     EXPECT_FALSE(model.sourceURL());
