@@ -31,29 +31,53 @@ constexpr int kNoiseWidth = 320;
 constexpr int kNoiseHeight = 240;
 constexpr int kNoiseRate = 30;
 
-// The top-level boxes of a file: their type and where they start and end.
+// A box of a file: its type and where it starts and ends.
 struct TopBox {
     std::string type;
     std::int64_t start = 0;
     std::int64_t end = 0;
 };
 
-std::vector<TopBox> topBoxes(const QString& path)
+std::uint32_t read32(const QByteArray& bytes, std::int64_t at)
 {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
+// The boxes laid one after another from `start` to `end` of `bytes`, as their headers say.
+std::vector<TopBox> boxesIn(const QByteArray& bytes, std::int64_t start, std::int64_t end)
+{
     std::vector<TopBox> boxes;
-    for (std::int64_t at = 0; at + 8 <= file.size();) {
-        file.seek(at);
-        const QByteArray header = file.read(8);
-        const auto* b = reinterpret_cast<const unsigned char*>(header.constData());
-        const std::int64_t size = std::int64_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    for (std::int64_t at = start; at + 8 <= end;) {
+        const std::int64_t size = read32(bytes, at);
         if (size < 8)
             break;
-        boxes.push_back({header.mid(4, 4).toStdString(), at, at + size});
+        boxes.push_back({bytes.mid(at + 4, 4).toStdString(), at, at + size});
         at += size;
     }
     return boxes;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+std::vector<TopBox> topBoxes(const QString& path)
+{
+    const QByteArray bytes = contents(path);
+    return boxesIn(bytes, 0, bytes.size());
+}
+
+std::vector<TopBox> ofType(const std::vector<TopBox>& boxes, const std::string& type)
+{
+    std::vector<TopBox> found;
+    for (const TopBox& box : boxes)
+        if (box.type == type)
+            found.push_back(box);
+    return found;
 }
 
 // The video packets whose data lies whole before `cut`, read from the uncut file.
@@ -120,13 +144,8 @@ protected:
 TEST_F(FragmentCutBackTest, ACutMoviePlaysToItsLastWholeSample)
 {
     const std::vector<TopBox> boxes = topBoxes(recording);
-    std::vector<TopBox> moofs, mdats;
-    for (const TopBox& box : boxes) {
-        if (box.type == "moof")
-            moofs.push_back(box);
-        else if (box.type == "mdat")
-            mdats.push_back(box);
-    }
+    const std::vector<TopBox> moofs = ofType(boxes, "moof");
+    const std::vector<TopBox> mdats = ofType(boxes, "mdat");
     ASSERT_GE(moofs.size(), 3u);
     ASSERT_EQ(moofs.size(), mdats.size());
     const TopBox& lastMoof = moofs[moofs.size() - 1];
@@ -162,15 +181,51 @@ TEST_F(FragmentCutBackTest, ACutMoviePlaysToItsLastWholeSample)
     }
 }
 
+// An index whose boxes claim more than the box holding them is refused, and the file left as it
+// is: read as it says, the cut would follow it past what was read of the index.
+TEST_F(FragmentCutBackTest, ABoxLongerThanItsParentIsRefused)
+{
+    const QByteArray original = contents(recording);
+    const std::vector<TopBox> boxes = boxesIn(original, 0, original.size());
+    const TopBox lastMoof = ofType(boxes, "moof").back();
+    const TopBox lastMdat = ofType(boxes, "mdat").back();
+    const std::vector<TopBox> trafs = ofType(boxesIn(original, lastMoof.start + 8, lastMoof.end), "traf");
+    ASSERT_EQ(trafs.size(), 2u) << "a fragment of pictures and sound";
+    const TopBox firstTrun = ofType(boxesIn(original, trafs[0].start + 8, trafs[0].end), "trun").front();
+
+    struct Case {
+        const char* what;
+        TopBox box;  // made 16 bytes longer than it is
+    };
+    const Case cases[] = {
+        {"the last traf, longer than its moof", trafs.back()},
+        {"a trun, longer than its traf", firstTrun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = original;
+        const std::uint32_t size = read32(changed, c.box.start) + 16;
+        for (int i = 0; i < 4; ++i)
+            changed[qsizetype(c.box.start + i)] = char(size >> (24 - 8 * i));
+        changed.truncate(lastMdat.start + (lastMdat.end - lastMdat.start) / 2);
+        const QString cut = folder->filePath("overlong.mov");
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(changed), changed.size());
+        file.close();
+
+        EXPECT_EQ(test::errorKindOf([&] { cutBackToWholeSamples(cut.toStdString()); }), MediaErrorKind::unreadable);
+        EXPECT_TRUE(contents(cut) == changed) << "a refused file was changed";
+    }
+}
+
 TEST_F(FragmentCutBackTest, AWholeMovieIsLeftAsItIs)
 {
     const QString copy = folder->filePath("whole.mov");
     QFile::remove(copy);
     ASSERT_TRUE(QFile::copy(recording, copy));
     cutBackToWholeSamples(copy.toStdString());
-    QFile original(recording), after(copy);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(original.readAll() == after.readAll());
+    EXPECT_TRUE(contents(recording) == contents(copy));
 }
 
 }  // namespace
