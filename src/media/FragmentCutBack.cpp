@@ -1,12 +1,14 @@
 #include "media/FragmentCutBack.h"
 
 #include "media/MediaError.h"
+#include "media/SoundReach.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,13 +160,16 @@ private:
     std::int64_t m_size = 0;
 };
 
-// One fragment's index cut back to the samples whose data lies before the file's end.
+// One fragment's index cut back to the samples whose data lies before the file's end, and before
+// the limit of their track where it has one.
 class MoofCut {
 public:
-    MoofCut(const std::vector<std::uint8_t>& moof, std::int64_t moofStart, std::int64_t fileSize, const std::string& path)
+    MoofCut(const std::vector<std::uint8_t>& moof, std::int64_t moofStart, std::int64_t fileSize,
+            const std::map<std::uint32_t, std::int64_t>& trackLimits, const std::string& path)
         : m_moof(moof)
         , m_moofStart(moofStart)
         , m_fileSize(fileSize)
+        , m_trackLimits(trackLimits)
         , m_path(path)
     {
     }
@@ -197,6 +202,7 @@ public:
 
 private:
     struct TrackDefaults {
+        std::uint32_t trackId = 0;
         std::optional<std::int64_t> base;
         std::optional<std::uint32_t> sampleSize;
     };
@@ -246,6 +252,7 @@ private:
         if (length < 8)
             return false;
         const std::uint32_t flags = read32(p) & 0xFFFFFF;
+        defaults.trackId = read32(p + 4);
         std::int64_t at = 8;  // version and flags, the track's id
         const auto field = [&](int bytes) -> std::optional<std::uint64_t> {
             if (at + bytes > length)
@@ -302,11 +309,13 @@ private:
             return false;
         if (at + std::int64_t(count) * entrySize > length)
             return false;
+        const auto trackLimit = m_trackLimits.find(defaults.trackId);
+        const std::int64_t limit = trackLimit == m_trackLimits.end() ? m_fileSize : std::min(m_fileSize, trackLimit->second);
         std::uint32_t kept = 0;
         for (; kept < count; ++kept) {
             const std::uint32_t sampleSize =
                 (flags & 0x200) ? read32(p + at + std::int64_t(kept) * entrySize + sizeOffset) : *defaults.sampleSize;
-            if (position + sampleSize > m_fileSize)
+            if (position + sampleSize > limit)
                 break;
             position += sampleSize;
             m_keptEnd = std::max(m_keptEnd.value_or(0), position);
@@ -322,6 +331,7 @@ private:
     const std::vector<std::uint8_t>& m_moof;
     std::int64_t m_moofStart;
     std::int64_t m_fileSize;
+    const std::map<std::uint32_t, std::int64_t>& m_trackLimits;
     const std::string& m_path;
     std::optional<std::int64_t> m_keptEnd;
 };
@@ -333,7 +343,11 @@ bool cutFragment(MovieFile& file, const Box& moof, const Box& mdat)
     if (moof.size > kMaxMoofSize)
         return false;
     const std::vector<std::uint8_t> bytes = file.read(moof.start, moof.size);
-    MoofCut cut(bytes, moof.start, file.size(), file.path());
+    // The pictures and the sound take turns in the data, so the sound that reached the disk
+    // reaches about as far as the pictures, a little further at times: it is kept to them, so
+    // that the movie ends with its last picture.
+    const std::map<std::uint32_t, std::int64_t> soundLimits = soundLimitsAtPicturesEnd(file.path());
+    MoofCut cut(bytes, moof.start, file.size(), soundLimits, file.path());
     const std::optional<std::vector<std::uint8_t>> rewritten = cut.rewrite();
     const std::optional<std::int64_t> keptEnd = cut.keptEnd();
     if (!rewritten || !keptEnd || *keptEnd <= mdat.start + mdat.headerSize)
