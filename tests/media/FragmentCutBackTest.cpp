@@ -1,17 +1,12 @@
 // A recording whose writing stopped part-way (a full disk) made whole: cut at every kind of place a
 // write can stop, the movie plays to the last sample that reached the disk entirely.
 #include "media/FragmentCutBack.h"
-#include "media/LiveMovieWriter.h"
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
 #include "media/PicturesReach.h"
 #include "media/VideoFrameSource.h"
 
 #include "MediaTestSupport.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QFile>
 #include <QProcess>
@@ -21,15 +16,10 @@ extern "C" {
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace sablewick {
 namespace {
-
-constexpr int kNoiseWidth = 320;
-constexpr int kNoiseHeight = 240;
-constexpr int kNoiseRate = 30;
 
 // A box of a file: its type and where it starts and ends.
 struct TopBox {
@@ -83,20 +73,9 @@ std::vector<TopBox> ofType(const std::vector<TopBox>& boxes, const std::string& 
 // The video packets whose data lies whole before `cut`, read from the uncut file.
 int wholeVideoPacketsBefore(const QString& path, std::int64_t cut)
 {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) != 0)
-        return -1;
-    avformat_find_stream_info(input, nullptr);
-    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVPacket* packet = av_packet_alloc();
     int whole = 0;
-    while (av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == video && packet->pos >= 0 && packet->pos + packet->size <= cut)
-            ++whole;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
+    for (const test::PacketPlace& packet : test::videoPacketPlaces(path.toStdString()))
+        whole += packet.pos >= 0 && packet.pos + packet.size <= cut;
     return whole;
 }
 
@@ -117,23 +96,7 @@ protected:
         folder = new QTemporaryDir;
         recording = folder->filePath("Recording.mov");
         // Three fragments of noise with sound: large samples, so a cut lands inside one.
-        LiveMovieWriterSettings settings;
-        settings.width = kNoiseWidth;
-        settings.height = kNoiseHeight;
-        settings.framesPerSecond = kNoiseRate;
-        settings.audio = true;
-        LiveMovieWriter writer(recording.toStdString(), settings);
-        std::minstd_rand random(3);
-        std::vector<std::uint8_t> y(kNoiseWidth * kNoiseHeight), chroma(kNoiseWidth * kNoiseHeight / 4, 128);
-        const std::vector<float> sound(1600 * 2, 0.25f);
-        for (int i = 0; i < 3 * kNoiseRate; ++i) {
-            for (std::uint8_t& sample : y)
-                sample = std::uint8_t(random());
-            writer.writeFrame({y.data(), chroma.data(), chroma.data(), kNoiseWidth, kNoiseWidth / 2, kNoiseWidth / 2},
-                              double(i) / kNoiseRate);
-            writer.writeAudio(sound.data(), 1600);
-        }
-        writer.finish();
+        test::writeRecording(recording.toStdString(), 320, 240, 90, true);
     }
     static void TearDownTestSuite() { delete folder; }
 
