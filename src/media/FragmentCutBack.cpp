@@ -1,6 +1,7 @@
 #include "media/FragmentCutBack.h"
 
 #include "media/MediaError.h"
+#include "media/MediaLog.h"
 #include "media/SoundReach.h"
 
 #include <algorithm>
@@ -346,7 +347,13 @@ bool cutFragment(MovieFile& file, const Box& moof, const Box& mdat)
     // The pictures and the sound take turns in the data, so the sound that reached the disk
     // reaches about as far as the pictures, a little further at times: it is kept to them, so
     // that the movie ends with its last picture.
-    const std::map<std::uint32_t, std::int64_t> soundLimits = soundLimitsAtPicturesEnd(file.path());
+    std::map<std::uint32_t, std::int64_t> soundLimits;
+    try {
+        soundLimits = soundLimitsAtPicturesEnd(file.path());
+    } catch (const MediaError& e) {
+        // The cut still keeps every whole sample; the sound may only end a little after the pictures.
+        qCWarning(lcMedia) << "Where the pictures of a cut movie end cannot be read:" << e.what();
+    }
     MoofCut cut(bytes, moof.start, file.size(), soundLimits, file.path());
     const std::optional<std::vector<std::uint8_t>> rewritten = cut.rewrite();
     const std::optional<std::int64_t> keptEnd = cut.keptEnd();
