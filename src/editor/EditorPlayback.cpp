@@ -2,6 +2,7 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorNotice.h"
 #include "media/PlaybackInterfaces.h"
 #include "rendering/ExportJob.h"
@@ -74,7 +75,7 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
         Qt::QueuedConnection);
     // A movie that stops decoding part-way says so, rather than freezing its picture in silence.
     connect(m_player.get(), &VideoPlayer::playbackFailed, this,
-            [this](const QString& reason) { m_notice.set(QStringLiteral("Could not play video: ") + reason); });
+            [this](const QString& reason) { m_notice.fail(QStringLiteral("Could not play video: ") + reason); });
 }
 
 EditorPlayback::~EditorPlayback()
@@ -128,6 +129,8 @@ void EditorPlayback::setPreparingInteractionSounds(bool value)
 
 void EditorPlayback::setInteractionSoundError(std::optional<QString> error)
 {
+    if (error)
+        qCWarning(lcEditor).noquote() << *error;
     publish(m_interactionSoundError, std::move(error), std::bind_front(&EditorPlayback::interactionSoundErrorChanged, this));
 }
 
@@ -329,7 +332,7 @@ void EditorPlayback::configureMusicPreview()
                           [](EditorPlayback& playback, std::unique_ptr<AudioPlayer> player, const QString& error) {
                               playback.m_musicLoad.reset();
                               if (!player) {
-                                  playback.m_notice.set(QStringLiteral("Could not play music: ") + error);
+                                  playback.m_notice.fail(QStringLiteral("Could not play music: ") + error);
                                   return;
                               }
                               player->setLooping(true);
@@ -464,7 +467,7 @@ void EditorPlayback::auditionMusic(MusicChoice choice)
                       playback.m_pendingAudition.reset();
                       if (!player) {
                           emit playback.auditioningMusicChanged();
-                          playback.m_notice.set(QStringLiteral("Could not preview track: ") + error);
+                          playback.m_notice.fail(QStringLiteral("Could not preview track: ") + error);
                           return;
                       }
                       playback.m_audition.start(
@@ -477,11 +480,13 @@ void EditorPlayback::useMusicFile(const QUrl& file)
 {
     MovieInspector* movies = m_services.movies;
     QPointer<EditorPlayback> self(this);
-    const auto deliver = [=](bool readable) {
+    // Without a reason, the file holds sound.
+    const auto deliver = [=](const QString& reason) {
         toMain(self, [=](EditorPlayback* playback) {
             if (!playback)
                 return;
-            if (!readable) {
+            if (!reason.isEmpty()) {
+                qCWarning(lcEditor) << "No music in" << file << ":" << reason;
                 playback->m_notice.set(QStringLiteral("Could not read audio from ") + file.fileName()
                                        + QLatin1Char('.'));
                 return;
@@ -497,10 +502,16 @@ void EditorPlayback::useMusicFile(const QUrl& file)
         [=] {
             MovieMetadata metadata;
             QString error;
-            deliver(file.isLocalFile() && movies->inspect(file.toLocalFile(), &metadata, &error)
-                    && metadata.audioTracks > 0);
+            if (!file.isLocalFile())
+                deliver(QStringLiteral("it is not a file on this computer"));
+            else if (!movies->inspect(file.toLocalFile(), &metadata, &error))
+                deliver(error.isEmpty() ? QStringLiteral("it cannot be read") : error);
+            else if (metadata.audioTracks == 0)
+                deliver(QStringLiteral("it has no sound track"));
+            else
+                deliver({});
         },
-        [=](const std::string&) { deliver(false); });
+        [=](const std::string& reason) { deliver(QString::fromStdString(reason)); });
 }
 
 void EditorPlayback::stopMusicAudition()

@@ -156,10 +156,12 @@ void PlaybackDecoder::run()
             if (std::optional<VideoFrame> decoded = decode())
                 frame = PlaybackFrame{std::move(decoded->image), decoded->time.seconds(), serial};
         } catch (const MediaError& e) {
+            qCWarning(lcMedia) << "The pictures stop playing:" << e.what();
             error = describePlaybackError(e);
             if (e.picturesEnd())
                 picturesEnd = e.picturesEnd()->at;
         } catch (const std::exception& e) {
+            qCWarning(lcMedia) << "The pictures stop playing:" << e.what();
             error = describePlaybackError(e);
         }
         lock.lock();

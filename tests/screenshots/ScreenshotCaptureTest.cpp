@@ -184,8 +184,8 @@ TEST_F(ScreenshotCaptureTest, FailuresAreToldAndTheWindowsComeBack)
     m_grabber.allowed = true;
     m_grabber.failure = QStringLiteral("The X server did not hand out the screen's pixels.");
     EXPECT_FALSE(run(capture, display));
-    EXPECT_EQ(capture.error(),
-              QStringLiteral("Could not capture screenshot: The X server did not hand out the screen's pixels."));
+    // The grabber's words were not written for the user; the log keeps them.
+    EXPECT_EQ(capture.error(), QStringLiteral("Could not capture screenshot: The screen's picture could not be read."));
     EXPECT_EQ(m_windows.calls, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("show+activate")}));
     EXPECT_TRUE(QDir(m_services.folder).entryList(QDir::Files).isEmpty());
 

@@ -276,14 +276,15 @@ TEST_F(ScreenshotModelTest, OpeningAnImageStartsAnUnsavedEditWithItsBackup)
     EXPECT_EQ(model.sourceURL(), imageURL());
 }
 
-// An open whose worker throws is a failed open, told like any other, and the next one works.
+// An open whose worker throws is a failed open, told like any other (in the user's words, not the
+// throw's), and the next one works.
 TEST_F(ScreenshotModelTest, AnOpenThatThrowsIsAFailedOpen)
 {
     struct NotAnError {};
     ScreenshotModel model(m_services);
     failNextPoolTask("image worker", [] { throw NotAnError{}; });
     EXPECT_FALSE(openImage(model, imageURL()));
-    EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: The task stopped unexpectedly."));
+    EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: This file is not a readable image."));
     EXPECT_FALSE(model.sourceURL());
     ASSERT_TRUE(openImage(model, imageURL()));
     EXPECT_EQ(model.sourceSize(), QSize(400, 300));
