@@ -115,8 +115,8 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
 
     try {
         request.moviePath = RecordingFiles::reserveMovie(m_recordingsFolder, QDateTime::currentDateTimeUtc());
-    } catch (const std::runtime_error& error) {
-        failStart(CaptureError(QString::fromStdString(error.what())));
+    } catch (const CaptureError& error) {
+        failStart(error);
         return finish(false);
     }
     m_moviePath = request.moviePath;
