@@ -512,14 +512,7 @@ bool ScreenshotEditorView::isShowingEmptyState() const
 
 void ScreenshotEditorView::scheduleRefresh()
 {
-    // Bursts of model signals (an open publishes several values) redraw once.
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshScheduled = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void ScreenshotEditorView::refresh()

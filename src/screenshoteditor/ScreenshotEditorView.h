@@ -3,6 +3,7 @@
 #include "components/WindowActions.h"
 #include "components/WindowSheet.h"
 #include "platform/screen/DisplayLayout.h"
+#include "platform/system/CoalescedCall.h"
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/ScreenshotEditorPresenter.h"
 #include "screenshots/ScreenshotCaptureOptions.h"
@@ -174,7 +175,7 @@ private:
     bool m_updateAvailable = false;
     bool m_pendingExport = false;
     std::optional<ScreenshotCaptureOptions> m_pendingCapture;
-    bool m_refreshScheduled = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};  // bursts of model signals redraw once
     bool m_appeared = false;
 
     QToolBar* m_toolbar = nullptr;
