@@ -54,6 +54,9 @@ private:
     void rebuild();
     void refreshTrayHost();
     QWidget* makeItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeSwitchItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeAppearanceItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeNoteItem(const SettingsItem& item, QWidget* parent);
 
     AppPreferences& m_preferences;
     PreferencesStore& m_defaults;
