@@ -18,6 +18,7 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -141,9 +142,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* makeUpdateBanner();
+    QHBoxLayout* makeMiddle();
+    void followModel();
     QWidget* buildEmptyState();
     QWidget* buildEditor();
     void buildToolbar();
+    QAction* buildOpenMenu();
+    void buildToolActions();
+    QAction* buildProjectOptions();
+    QWidget* subtitleLine();
     void buildShortcuts();
     QAction* makeAction(const QString& name, const QString& text, const QString& symbol);
     void restyleIcons();
