@@ -272,7 +272,7 @@ void ScreenshotCapture::captureDisplay()
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), logWorkerFailure);
+    startPoolTask(m_workers, "capture worker", std::move(task), workerFailed(generation));
 }
 
 void ScreenshotCapture::capturePortal()
@@ -313,7 +313,17 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), logWorkerFailure);
+    startPoolTask(m_workers, "capture worker", std::move(task), workerFailed(generation));
+}
+
+// A task that could not even report ends the capture all the same, rather than leave it running.
+std::function<void(const std::string&)> ScreenshotCapture::workerFailed(quint64 generation)
+{
+    return [this, generation](const std::string& reason) {
+        logWorkerFailure(reason);
+        const QString failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::unreadableScreen));
+        postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
+    };
 }
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)

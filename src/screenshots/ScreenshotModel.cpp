@@ -669,7 +669,15 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
         });
         postToMain(this, [this, job = exported.job, result] { finishExport(job, result); });
     };
-    startPoolTask(m_workers, "image worker", std::move(task), logWorkerFailure);
+    // A task that could not even report ends the export all the same, rather than leave the
+    // window waiting for it.
+    const auto failed = [this, job](const std::string& reason) {
+        logWorkerFailure(reason);
+        const ExportResult result{
+            QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt, true};
+        postToMain(this, [this, job, result] { finishExport(job, result); });
+    };
+    startPoolTask(m_workers, "image worker", std::move(task), failed);
 }
 
 // On the export's worker: a large picture on a slow or network disk takes long to write, which

@@ -1,6 +1,8 @@
+#include "support/CapturedWarnings.h"
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
+#include "platform/system/PoolTask.h"
 #include "screenshots/ScreenshotCapture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sablewick {
@@ -199,6 +202,24 @@ TEST_F(ScreenshotCaptureTest, FailuresAreToldAndTheWindowsComeBack)
     ScreenshotCapture second(blocked);
     EXPECT_FALSE(run(second, display));
     EXPECT_TRUE(second.error()->startsWith(QStringLiteral("Could not capture screenshot: The folder")));
+}
+
+// A capture whose worker fails before it can report still ends, told and logged, and the
+// windows come back.
+TEST_F(ScreenshotCaptureTest, ACaptureWhoseWorkerFailsEndsAndIsLogged)
+{
+    ScreenshotCapture capture(m_services);
+    ScreenshotCaptureOptions display;
+    display.mode = ScreenshotCaptureMode::display;
+    test::CapturedWarnings warnings("sablewick.screenshots");
+    failNextPoolTask("capture worker", [] { throw std::runtime_error("the worker broke"); });
+    EXPECT_FALSE(run(capture, display));
+    EXPECT_EQ(capture.error(), QStringLiteral("Could not capture screenshot: The screen's picture could not be read."));
+    EXPECT_EQ(m_windows.calls, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("show+activate")}));
+    const std::vector<QString> lines = warnings.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("the worker broke")); }))
+        << lines.size() << " lines";
 }
 
 TEST_F(ScreenshotCaptureTest, CancelAndRepeatedRequests)

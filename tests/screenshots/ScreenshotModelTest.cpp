@@ -1,8 +1,10 @@
+#include "support/CapturedWarnings.h"
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
 #include "platform/system/PoolTask.h"
 #include "screenshots/ImageOpenWorkers.h"
+#include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
 
@@ -815,6 +817,22 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     waitForExport(*model);
     ASSERT_TRUE(model->notice());
     EXPECT_FALSE(model->notice()->startsWith(QStringLiteral("Saved")));
+}
+
+// An export whose worker fails before it can report still ends, told like any failed export,
+// and the log keeps what the worker said.
+TEST_F(ScreenshotModelTest, AnExportWhoseWorkerFailsEndsAndIsLogged)
+{
+    auto model = openedModel();
+    test::CapturedWarnings warnings("sablewick.screenshots");
+    failNextPoolTask("image worker", [] { throw std::runtime_error("the worker broke"); });
+    model->exportImage(QUrl::fromLocalFile(file("Broken.png")), ScreenshotFormat::png, 0.92, 1, false);
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)));
+    const std::vector<QString> lines = warnings.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("the worker broke")); }))
+        << lines.size() << " lines";
 }
 
 // A large picture on a slow disk takes long to write: the worker that encoded it writes it, and
