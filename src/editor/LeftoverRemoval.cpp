@@ -1,11 +1,11 @@
 #include "editor/LeftoverRemoval.h"
 
+#include "editor/EditorLog.h"
 #include "platform/system/PoolTask.h"
 #include "rendering/ExporterTemporaries.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QtDebug>
 
 #include <atomic>
 #include <memory>
@@ -37,7 +37,7 @@ void stopRemoval()
     if (state.pool->waitForDone(stopBoundMilliseconds))
         delete state.pool;
     else
-        qWarning("The removal of old export files did not stop in time and is left to the end of the process.");
+        qCWarning(lcEditor) << "The removal of old export files did not stop in time and is left to the end of the process.";
     state.pool = nullptr;
     // The removal let go keeps the stop it was given; an application object made afterwards starts
     // afresh.
@@ -61,7 +61,7 @@ void start(QStringList folders)
                 ExporterTemporaries::removeLeftovers(folder, [&stop] { return stop->load(); });
         },
         [](const std::string& reason) {
-            qWarning("The removal of old export files stopped: %s", reason.c_str());
+            qCWarning(lcEditor) << "The removal of old export files stopped:" << reason.c_str();
         });
 }
 
