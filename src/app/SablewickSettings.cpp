@@ -147,8 +147,8 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
     case K::restoreAppearanceButton:
         return makeAppearanceItem(item, parent);
     case K::restoreShortcutsButton: {
-        auto* button = new StudioButton(item.text, QString(), StudioButtonVariant::secondary, StudioControlSize::regular,
-                                        parent);
+        auto* button =
+            new StudioButton(item.text, QString(), StudioButtonVariant::secondary, StudioControlSize::regular, parent);
         connect(button, &QAbstractButton::clicked, this, [this] {
             m_preferences.setShortcutOverrides({});
             m_preferences.saveShortcuts();

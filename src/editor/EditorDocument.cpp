@@ -754,7 +754,8 @@ void EditorDocument::loadThumbnails()
             // The thumbnails read so far stay; the strip says why the rest is missing.
             toMain(self, [cancelled, reason](EditorDocument* model) {
                 if (model && !cancelled->load())
-                    model->m_notice.fail(QStringLiteral("Could not read thumbnails: ") + QString::fromStdString(reason));
+                    model->m_notice.fail(QStringLiteral("Could not read thumbnails: ")
+                                         + QString::fromStdString(reason));
             });
         });
 }

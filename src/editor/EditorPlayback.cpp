@@ -486,7 +486,7 @@ void EditorPlayback::useMusicFile(const QUrl& file)
             if (!playback)
                 return;
             if (!reason.isEmpty()) {
-                qCWarning(lcEditor) << "No music in" << file << ":" << reason;
+                qCWarning(lcEditor).noquote() << "No music in" << file.toDisplayString() + QLatin1Char(':') << reason;
                 playback->m_notice.set(QStringLiteral("Could not read audio from ") + file.fileName()
                                        + QLatin1Char('.'));
                 return;

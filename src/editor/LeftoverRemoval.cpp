@@ -37,7 +37,8 @@ void stopRemoval()
     if (state.pool->waitForDone(stopBoundMilliseconds))
         delete state.pool;
     else
-        qCWarning(lcEditor) << "The removal of old export files did not stop in time and is left to the end of the process.";
+        qCWarning(lcEditor)
+            << "The removal of old export files did not stop in time and is left to the end of the process.";
     state.pool = nullptr;
     // The removal let go keeps the stop it was given; an application object made afterwards starts
     // afresh.

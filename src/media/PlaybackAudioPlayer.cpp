@@ -134,8 +134,11 @@ PlaybackAudioPlayer::~PlaybackAudioPlayer()
     // thread that owns the player (the window's) should not spend.
     if (m_source->samples.size() > largeSound)
         startPoolTask(
-            *QThreadPool::globalInstance(), "sound release", [source = std::move(m_source)]() mutable { source.reset(); },
-            [](const std::string& reason) { qCWarning(lcMedia) << "A sound could not be released:" << reason.c_str(); });
+            *QThreadPool::globalInstance(), "sound release",
+            [source = std::move(m_source)]() mutable { source.reset(); },
+            [](const std::string& reason) {
+                qCWarning(lcMedia) << "A sound could not be released:" << reason.c_str();
+            });
 }
 
 double PlaybackAudioPlayer::length() const

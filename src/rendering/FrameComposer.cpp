@@ -24,24 +24,24 @@ namespace {
 
 using composer_detail::CachedTaps;
 using composer_detail::CardBox;
+using composer_detail::cardBoxOf;
 using composer_detail::CardEdges;
 using composer_detail::CardRowPainter;
 using composer_detail::ConvertedRows;
-using composer_detail::FrameRowPainter;
-using composer_detail::PointerBand;
-using composer_detail::ReadableSource;
-using composer_detail::SourceMap;
-using composer_detail::UnderCard;
-using composer_detail::cardBoxOf;
 using composer_detail::drawPointer;
 using composer_detail::fillWithBackground;
 using composer_detail::finiteOr;
 using composer_detail::frameAt;
+using composer_detail::FrameRowPainter;
 using composer_detail::isAtRest;
+using composer_detail::PointerBand;
+using composer_detail::ReadableSource;
 using composer_detail::readableSource;
+using composer_detail::SourceMap;
 using composer_detail::sourceMapOf;
 using composer_detail::sourceRowsRead;
 using composer_detail::toPixels;
+using composer_detail::UnderCard;
 
 constexpr int kBandRows = 16;
 

@@ -13,7 +13,7 @@ SABLEWICK_VECTOR_LOOP void darkenRow(uint32_t* dst, const uint8_t* alpha, int co
         const uint32_t rb = (dst[x] & 0x00FF00FFu) * inv + 0x00800080u;
         const uint32_t ag = ((dst[x] >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
         const uint32_t scaled = (((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu)
-                                | ((ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u);
+            | ((ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u);
         dst[x] = scaled + (a << 24);
     }
 }

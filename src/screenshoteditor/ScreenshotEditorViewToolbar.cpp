@@ -88,12 +88,17 @@ void ScreenshotEditorView::buildToolbar()
 QAction* ScreenshotEditorView::buildOpenMenu()
 {
     auto* openMenu = new QMenu(this);
-    QAction* capture = makeAction(QStringLiteral("takeScreenshot"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
+    QAction* capture =
+        makeAction(QStringLiteral("takeScreenshot"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
     // After the menu has closed, so that the sheet does not open inside the menu's own loop.
-    connect(capture, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &ScreenshotEditorView::showCaptureSheet); });
-    QAction* openImage = makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
-    connect(openImage, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { m_session.importImage(); }); });
-    QAction* paste = makeAction(QStringLiteral("pasteImage"), QStringLiteral("Paste image"), QStringLiteral("doc.on.clipboard"));
+    connect(capture, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &ScreenshotEditorView::showCaptureSheet); });
+    QAction* openImage =
+        makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
+    connect(openImage, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_session.importImage(); }); });
+    QAction* paste =
+        makeAction(QStringLiteral("pasteImage"), QStringLiteral("Paste image"), QStringLiteral("doc.on.clipboard"));
     connect(paste, &QAction::triggered, this, [this] { m_session.pasteImage(); });
     openMenu->addAction(capture);
     openMenu->addAction(openImage);
@@ -109,7 +114,8 @@ void ScreenshotEditorView::buildToolActions()
     auto* tools = new QActionGroup(this);
     tools->setExclusive(true);
     for (ScreenshotTool tool : EnumCases<ScreenshotTool>::cases) {
-        QAction* item = makeAction(QStringLiteral("tool.") + sablewick::title(tool), sablewick::title(tool), sablewick::symbol(tool));
+        QAction* item = makeAction(QStringLiteral("tool.") + sablewick::title(tool), sablewick::title(tool),
+                                   sablewick::symbol(tool));
         item->setCheckable(true);
         item->setToolTip(sablewick::title(tool));
         tools->addAction(item);
@@ -122,11 +128,13 @@ void ScreenshotEditorView::buildToolActions()
 QAction* ScreenshotEditorView::buildProjectOptions()
 {
     auto* optionsMenu = new QMenu(this);
-    QAction* saveAs = makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QStringLiteral("doc.on.doc"));
+    QAction* saveAs =
+        makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QStringLiteral("doc.on.doc"));
     connect(saveAs, &QAction::triggered, this,
             [this] { QTimer::singleShot(0, this, [this] { m_model.saveProjectWithPanel(true); }); });
     optionsMenu->addAction(saveAs);
-    QAction* options = makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
+    QAction* options =
+        makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
     options->setMenu(optionsMenu);
     return options;
 }

@@ -321,7 +321,8 @@ std::function<void(const std::string&)> ScreenshotCapture::workerFailed(quint64 
 {
     return [this, generation](const std::string& reason) {
         logWorkerFailure(reason);
-        const QString failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::unreadableScreen));
+        const QString failure =
+            QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::unreadableScreen));
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
 }

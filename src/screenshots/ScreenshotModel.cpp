@@ -326,11 +326,12 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
     };
     const auto failed = [self, generation, url, isProject](const std::string& reason) {
         qCWarning(lcScreenshots) << "Reading" << url << "stopped:" << reason.c_str();
-        postToMain(self,
-                   [self, generation, opened = Opened{.url = url, .isProject = isProject},
-                    failure = std::optional<QString>(ScreenshotError(ScreenshotError::Kind::invalidImage).description())] {
-                       self->finishOpening(generation, opened, failure);
-                   });
+        postToMain(
+            self,
+            [self, generation, opened = Opened{.url = url, .isProject = isProject},
+             failure = std::optional<QString>(ScreenshotError(ScreenshotError::Kind::invalidImage).description())] {
+                self->finishOpening(generation, opened, failure);
+            });
     };
     ImageOpenWorkers::start(job, std::move(open), failed);
     if (superseded)
@@ -434,11 +435,12 @@ void ScreenshotModel::backUp()
     if (!m_sourceURL)
         return;
     QPointer<ScreenshotModel> self(this);
-    m_recoveryWriter.write([path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
-                           [self](const std::string& reason) {
-                               if (self)
-                                   self->fail(kBackupFailed, QString::fromStdString(reason));
-                           });
+    m_recoveryWriter.write(
+        [path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
+        [self](const std::string& reason) {
+            if (self)
+                self->fail(kBackupFailed, QString::fromStdString(reason));
+        });
 }
 
 void ScreenshotModel::finishBackups()

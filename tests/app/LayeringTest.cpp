@@ -280,13 +280,17 @@ TEST(LayeringTest, TheArchitecturePageMapsEveryFolderAndRoom)
     ASSERT_FALSE(page.isEmpty()) << "docs/ARCHITECTURE.md was not read";
     const QStringList folders = buildOrder(QStringLiteral(SABLEWICK_SOURCE_DIR "/CMakeLists.txt"));
     ASSERT_GE(folders.size(), 10) << "the build order was not found";
-    const auto named = [&page](const QString& name) { return page.contains(QLatin1Char('`') + name + QLatin1Char('`')); };
+    const auto named = [&page](const QString& name) {
+        return page.contains(QLatin1Char('`') + name + QLatin1Char('`'));
+    };
     for (const QString& folder : folders)
         EXPECT_TRUE(named(folder)) << "the folder " << folder.toStdString() << " is not on the map";
-    const QStringList rooms = QDir(QStringLiteral(SABLEWICK_SOURCE_DIR "/src/platform")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList rooms =
+        QDir(QStringLiteral(SABLEWICK_SOURCE_DIR "/src/platform")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_TRUE(rooms.contains(QStringLiteral("system")));
     for (const QString& room : rooms)
-        EXPECT_TRUE(named(room + QLatin1Char('/'))) << "the platform's room " << room.toStdString() << " is not on the map";
+        EXPECT_TRUE(named(room + QLatin1Char('/')))
+            << "the platform's room " << room.toStdString() << " is not on the map";
     // The folders the build goes into, as the top CMakeLists.txt names them.
     QFile cmake(QStringLiteral(SABLEWICK_SOURCE_DIR "/CMakeLists.txt"));
     ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
@@ -306,7 +310,8 @@ TEST(LayeringTest, EachFolderLogsUnderItsOwnCategoryWithDebugOff)
 {
     const QString readme = readPage(QStringLiteral(SABLEWICK_SOURCE_DIR "/README.md"));
     ASSERT_FALSE(readme.isEmpty()) << "README.md was not read";
-    const QRegularExpression declared(QStringLiteral(R"re(Q_LOGGING_CATEGORY\(\s*\w+\s*,\s*"([^"]+)"\s*(,\s*(\w+))?\s*\))re"));
+    const QRegularExpression declared(
+        QStringLiteral(R"re(Q_LOGGING_CATEGORY\(\s*\w+\s*,\s*"([^"]+)"\s*(,\s*(\w+))?\s*\))re"));
     const QDir root(QStringLiteral(SABLEWICK_SOURCE_DIR "/src"));
     QDirIterator files(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -323,7 +328,8 @@ TEST(LayeringTest, EachFolderLogsUnderItsOwnCategoryWithDebugOff)
             EXPECT_EQ(found.captured(3), QStringLiteral("QtInfoMsg")) << where << " shows its debug lines by default";
             EXPECT_FALSE(folders.contains(folder)) << where << " is a second category of its folder";
             folders.insert(folder);
-            EXPECT_TRUE(readme.contains(QLatin1Char('`') + name + QLatin1Char('`'))) << where << " is not in the README";
+            EXPECT_TRUE(readme.contains(QLatin1Char('`') + name + QLatin1Char('`')))
+                << where << " is not in the README";
         }
     }
     EXPECT_GE(folders.size(), 10) << "the categories were not found";

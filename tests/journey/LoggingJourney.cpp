@@ -79,8 +79,9 @@ public:
             "backgroundKind": "Gradient", "solidColor": 15265010, "aspect": "16:9", "cornerRadius": 24,
             "canvasPadding": 7.5, "shadowStrength": 0.24, "backgroundBlur": 0, "cropLeft": 0, "cropRight": 0,
             "cropTop": 0, "cropBottom": 0, "zoomEnabled": true})";
-        launchWithFile("Moved.sablewick.json", "{\"version\": 1, \"movieURL\": \"" + movie + "\", \"settings\": "
-                                                   + settings + ", \"events\": []}");
+        launchWithFile("Moved.sablewick.json",
+                       "{\"version\": 1, \"movieURL\": \"" + movie + "\", \"settings\": " + settings
+                           + ", \"events\": []}");
     }
     void damagedImage() { launchWithFile("Damaged.png", "\x89PNG\r\n\x1a\nnot a picture"); }
     void truncatedImage()
@@ -178,7 +179,9 @@ const ToldFailure toldFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Told, ToldFailureJourney, ::testing::ValuesIn(toldFailures),
-                         [](const ::testing::TestParamInfo<ToldFailure>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ToldFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace sablewick::journey

@@ -11,7 +11,11 @@ namespace sablewick {
 // runs once `owner` has gone. Owner's thread only.
 class CoalescedCall {
 public:
-    CoalescedCall(QObject* owner, std::function<void()> call) : m_owner(owner), m_call(std::move(call)) {}
+    CoalescedCall(QObject* owner, std::function<void()> call)
+        : m_owner(owner)
+        , m_call(std::move(call))
+    {
+    }
     CoalescedCall(const CoalescedCall&) = delete;
     CoalescedCall& operator=(const CoalescedCall&) = delete;
 
