@@ -412,7 +412,9 @@ void RecordingSetupSheet::rebuild()
 {
     // The form is made again from the options and the capabilities, keeping the keyboard focus
     // on the control of the same name.
-    const QString focused = focusWidget() ? focusWidget()->objectName() : QString();
+    QWidget* had = focusWidget();
+    const bool inForm = had && m_form->widget() && m_form->widget()->isAncestorOf(had);
+    const QString focused = had ? had->objectName() : QString();
     const int scroll = m_form->verticalScrollBar() ? m_form->verticalScrollBar()->value() : 0;
     // The old form goes later: the switch whose click led here is still in its signal.
     if (QWidget* old = m_form->takeWidget()) {
@@ -421,9 +423,13 @@ void RecordingSetupSheet::rebuild()
         old->deleteLater();
     }
     m_form->setWidget(buildForm());
-    if (!focused.isEmpty())
-        if (auto* again = m_form->widget()->findChild<QWidget*>(focused))
-            again->setFocus();
+    // A focus that went with the old form comes back to the new one, never to what followed the
+    // form in the chain (Cancel, which takes Return).
+    QWidget* again = focused.isEmpty() ? nullptr : m_form->widget()->findChild<QWidget*>(focused);
+    if (!again && inForm)
+        again = firstControl() ? firstControl() : m_start;
+    if (again)
+        again->setFocus();
     m_form->verticalScrollBar()->setValue(scroll);
     refreshState();
 }
@@ -510,11 +516,14 @@ QWidget* RecordingSetupSheet::firstControl() const
 void RecordingSetupSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The keyboard starts on the form's first choice; the close button, drawn first, comes last
-    // (Escape closes the sheet anyway).
+    // The keyboard starts on the form's first choice, or on the start where the desktop leaves
+    // nothing to choose (else it would fall to Cancel, which takes Return); the close button,
+    // drawn first, comes last (Escape closes the sheet anyway).
     setTabOrder(m_start, m_close);
     if (QWidget* first = firstControl())
         first->setFocus(Qt::TabFocusReason);
+    else
+        m_start->setFocus(Qt::TabFocusReason);
     m_form->setFixedHeight(fittedFormHeight());
 }
 
