@@ -1,5 +1,6 @@
 #include "app/SablewickApp.h"
 
+#include "app/AppLog.h"
 #include "app/EditorWindowPlace.h"
 #include "app/GlobalStudioShortcuts.h"
 #include "app/SablewickLifecycle.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/FileManager.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/system/PreferencesStore.h"
+#include "platform/system/TerminationSignals.h"
 #include "recording/Recorder.h"
 #include "screenshots/ScreenshotCapture.h"
 
@@ -222,6 +224,25 @@ void SablewickApp::activate(const QStringList& fileUrls)
         main->content()->flow().drop({QUrl(*usable)});
 }
 
+void SablewickApp::endOnTerminationSignals()
+{
+    if (!m_terminationSignals)
+        m_terminationSignals =
+            std::make_unique<TerminationSignals>([this](int signalNumber) { quitUnasked(signalNumber); });
+}
+
+void SablewickApp::quitUnasked(int signalNumber)
+{
+    qCInfo(lcApp) << "Ending at" << TerminationSignals::name(signalNumber)
+                  << "without asking: a recording under way is finished, an export cancelled";
+    m_quittingUnasked = true;
+    SablewickLifecycle::applicationWillEndUnasked();
+    QCoreApplication::quit();
+    // A window that holds a quit up (a question of its own left open) cannot hold this one: the
+    // event loops end all the same, and the termination work runs as they do.
+    QCoreApplication::exit(0);
+}
+
 void SablewickApp::perform(MenuBarCommand command)
 {
     StudioSession& studio = session();
@@ -279,13 +300,14 @@ bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
     if (watched == qApp && event->type() == QEvent::Quit && !m_relaunching && m_session
         && m_session->hasWorkUnderWay()) {
         // Every road to quitting passes here: the window's menu, its shortcut, the tray, the
-        // desktop's own quit. Work under way is only stopped when the user says so.
+        // desktop's own quit, its termination signals. Work under way is only stopped when the
+        // user says so, or when the desktop ends the program and nobody can be asked.
         // Over a window of ours that is open, where the desktop shows it: a question without
         // one stands alone in the middle of the screen.
         QWidget* over = SablewickLifecycle::editorWindow;
         if (!over || !over->isVisible())
             over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
-        if (!m_confirmQuit(over)) {
+        if (!m_quittingUnasked && !m_confirmQuit(over)) {
             event->ignore();
             return true;
         }
