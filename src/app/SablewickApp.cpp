@@ -238,8 +238,9 @@ void SablewickApp::quitUnasked(int signalNumber)
     m_quittingUnasked = true;
     SablewickLifecycle::applicationWillEndUnasked();
     QCoreApplication::quit();
-    // A window that holds a quit up (a question of its own left open) cannot hold this one: the
-    // event loops end all the same, and the termination work runs as they do.
+    // A window that refuses to close holds a quit up (the recording panel does while its recording
+    // runs, and the finish above publishes nothing); it cannot hold this one: the event loops end
+    // all the same, and the termination work runs as they do.
     QCoreApplication::exit(0);
 }
 

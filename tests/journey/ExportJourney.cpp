@@ -42,6 +42,15 @@ protected:
         ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
         ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/long.mp4"));
     }
+    // Ctrl+Q while the export's progress panel covers the window: the question that it asks.
+    void pressCtrlQ()
+    {
+        ASSERT_TRUE(waitForControl("Export progress")) << "no progress panel\n" << output();
+        desktop().xdotool({"key", "ctrl+q"});
+        ASSERT_TRUE(waitForControl("Quit", "push button", 10000))
+            << "Ctrl+Q asked nothing while the export ran:\n"
+            << JourneyAccessibility::describe(app.processId()).toStdString();
+    }
     QString main;
 };
 
@@ -164,11 +173,7 @@ TEST_F(ExportJourney, AMovieCutShortSaysWhereItsPicturesEndAndExportsThem)
 TEST_F(ExportJourney, CtrlQWhileAnExportRunsAsksAndQuits)
 {
     ASSERT_NO_FATAL_FAILURE(startALongExport());
-    ASSERT_TRUE(waitForControl("Export progress")) << "no progress panel\n" << output();
-    desktop().xdotool({"key", "ctrl+q"});
-    ASSERT_TRUE(waitForControl("Quit", "push button", 10000))
-        << "Ctrl+Q asked nothing while the export ran:\n"
-        << JourneyAccessibility::describe(app.processId()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlQ());
     click("Quit", "push button");
     ASSERT_TRUE(app.waitForFinished(30000)) << "the program did not quit\n" << output();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -189,6 +194,20 @@ TEST_F(ExportJourney, ASigtermWhileAnExportRunsCancelsItAndRemovesItsHiddenMovie
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
     EXPECT_EQ(hiddenMovies().join(", ").toStdString(), "") << "the cancelled export left its hidden movie";
     EXPECT_FALSE(QFileInfo::exists(work() + "/long.mp4")) << "the cancelled export wrote its file";
+}
+
+// The same while the question of a quit asked for meanwhile is open: it holds up no end that the
+// desktop asks for.
+TEST_F(ExportJourney, ASigtermWhileTheQuitQuestionIsOpenEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startALongExport());
+    ASSERT_NO_FATAL_FAILURE(pressCtrlQ());
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "sablewick still runs after SIGTERM\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
+    EXPECT_TRUE(QDir(work()).entryList({".sablewick-export-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the cancelled export left its hidden movie";
 }
 
 }  // namespace
