@@ -64,6 +64,24 @@ TEST(TerminationSignalsTest, ASignalFromAnyThreadReachesTheMainThreadOnceAndRest
     }
 }
 
+// SIGHUP handled another way for as long as this lives.
+class SighupHandledBy {
+public:
+    explicit SighupHandledBy(void (*handler)(int))
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGHUP, &action, &m_before);
+    }
+    ~SighupHandledBy() { sigaction(SIGHUP, &m_before, nullptr); }
+    SighupHandledBy(const SighupHandledBy&) = delete;
+    SighupHandledBy& operator=(const SighupHandledBy&) = delete;
+
+private:
+    struct sigaction m_before {};
+};
+
 int previousCalls = 0;
 extern "C" void countCall(int)
 {
@@ -73,11 +91,7 @@ extern "C" void countCall(int)
 // What handled the signals before the watcher handles them again once it has gone.
 TEST(TerminationSignalsTest, ThePreviousActionsComeBackWithTheWatchersEnd)
 {
-    struct sigaction counting {};
-    counting.sa_handler = countCall;
-    sigemptyset(&counting.sa_mask);
-    struct sigaction before {};
-    ASSERT_EQ(sigaction(SIGHUP, &counting, &before), 0);
+    const SighupHandledBy counting(countCall);
     {
         TerminationSignals watcher([](int) {});
         EXPECT_NE(currentAction(SIGHUP), &countCall);
@@ -86,7 +100,25 @@ TEST(TerminationSignalsTest, ThePreviousActionsComeBackWithTheWatchersEnd)
     EXPECT_EQ(currentAction(SIGTERM), SIG_DFL);
     ::raise(SIGHUP);
     EXPECT_EQ(previousCalls, 1);
-    sigaction(SIGHUP, &before, nullptr);
+}
+
+// A program started under nohup ignores SIGHUP, and a background job of a shell SIGINT: the watcher
+// leaves such a signal ignored, before and after another one came.
+TEST(TerminationSignalsTest, ASignalTheProcessIgnoresStaysIgnored)
+{
+    const SighupHandledBy ignoring(SIG_IGN);
+    {
+        std::optional<int> received;
+        TerminationSignals watcher([&](int signalNumber) { received = signalNumber; });
+        EXPECT_EQ(currentAction(SIGHUP), SIG_IGN);
+        ::raise(SIGHUP);
+        ::raise(SIGTERM);
+        ASSERT_TRUE(processEventsUntil([&] { return received.has_value(); })) << "SIGTERM never arrived";
+        EXPECT_EQ(*received, SIGTERM);
+        EXPECT_EQ(currentAction(SIGHUP), SIG_IGN);
+        EXPECT_EQ(currentAction(SIGTERM), SIG_DFL);
+    }
+    EXPECT_EQ(currentAction(SIGHUP), SIG_IGN);
 }
 
 // A program whose termination work hangs can still be ended: the second signal takes the default

@@ -33,8 +33,11 @@ extern "C" void onTerminationSignal(int number)
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    for (const int other : kSignals)
-        sigaction(other, &fallback, nullptr);
+    for (const int other : kSignals) {
+        struct sigaction now {};
+        if (sigaction(other, nullptr, &now) == 0 && now.sa_handler == onTerminationSignal)
+            sigaction(other, &fallback, nullptr);
+    }
     const int descriptor = wakeDescriptor.load();
     if (descriptor >= 0) {
         const auto byte = static_cast<unsigned char>(number);
@@ -91,8 +94,11 @@ TerminationSignals::TerminationSignals(Handler ended)
     for (const int number : kSignals)
         sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART;
+    // A signal the program was started to ignore (SIGHUP under nohup, SIGINT in a background job
+    // of a shell) stays ignored.
     for (std::size_t i = 0; i < kSignals.size(); ++i)
-        sigaction(kSignals[i], &action, &watch->previous[i]);
+        if (sigaction(kSignals[i], nullptr, &watch->previous[i]) == 0 && watch->previous[i].sa_handler != SIG_IGN)
+            sigaction(kSignals[i], &action, nullptr);
     m_watch = std::move(watch);
 }
 

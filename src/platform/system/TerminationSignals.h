@@ -15,7 +15,8 @@ namespace sablewick {
 // before, whatever the first is still doing: a program that hangs on its way out can still be
 // ended the ordinary way.
 //
-// One per process (a signal's action is the process's); made and destroyed on the main thread.
+// A signal the process was started to ignore (SIGHUP under nohup) is left ignored. One per process
+// (a signal's action is the process's); made and destroyed on the main thread.
 class TerminationSignals final {
 public:
     using Handler = std::function<void(int signalNumber)>;
