@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace {
 
 // The gap between the panel and a window moved below it.
 constexpr int panelGap = 8;
+
+// Set on a window that stands below the panel and runs past the bottom of the area for it.
+constexpr char shortOfAreaProperty[] = "sablewickShortOfAreaForPanel";
 
 // A frame of a window not yet shown: the window manager tells its size only once it has framed
 // the window, so another of ours that it framed stands in, or a title bar of common height.
@@ -102,15 +106,37 @@ void keepClearOfPanel(QWidget* window)
     const RecordingPanel* panel = shownPanel();
     if (!panel || window->isMinimized() || window->isMaximized() || window->isFullScreen())
         return;
-    const QMargins frame = frameOf(window);
-    if (!window->geometry().marginsAdded(frame).intersects(panel->geometry()))
-        return;
     const QScreen* screen = window->screen();
     if (!screen)
         return;
-    const QRect place = fitWindow(window->geometry(), minimumOf(window), frame, roomOn(screen));
-    if (place != window->geometry())
-        window->setGeometry(place);
+    const WindowRoom room = roomOn(screen);
+    const QMargins frame = frameOf(window);
+    if (window->geometry().marginsAdded(frame).intersects(panel->geometry())) {
+        const QRect place = fitWindow(window->geometry(), minimumOf(window), frame, room);
+        if (place != window->geometry())
+            window->setGeometry(place);
+    }
+    if (room.panel && !room.area.contains(window->geometry().marginsAdded(frame)))
+        window->setProperty(shortOfAreaProperty, true);
+}
+
+void fitWindowsAfterPanel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->property(shortOfAreaProperty).toBool() || !window->isVisible())
+            continue;  // a window put away keeps its mark for when it comes back
+        window->setProperty(shortOfAreaProperty, QVariant());
+        const QScreen* screen = window->screen();
+        if (!screen || window->isMinimized() || window->isMaximized() || window->isFullScreen())
+            continue;
+        const QMargins frame = frameOf(window);
+        const QRect area = screen->availableGeometry();
+        if (area.contains(window->geometry().marginsAdded(frame)))
+            continue;  // the user has moved it since
+        const QRect place = fitWindow(window->geometry(), minimumOf(window), frame, {area, std::nullopt});
+        if (place != window->geometry())
+            window->setGeometry(place);
+    }
 }
 
 }  // namespace sablewick

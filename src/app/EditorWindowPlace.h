@@ -28,7 +28,12 @@ QRect fitWindow(QRect wanted, QSize minimum, QMargins frame, const WindowRoom& r
 QRect openingPlace(const QWidget* window, QSize size, std::optional<QRect> last);
 
 // Moves a window that the recording panel covers below it, fitted to its screen; leaves one
-// clear of the panel where it is.
+// clear of the panel where it is. A window whose bottom the room below the panel cannot hold is
+// noted for fitWindowsAfterPanel.
 void keepClearOfPanel(QWidget* window);
+
+// Once the recording panel has gone: moves the windows that keepClearOfPanel left running past
+// the bottom of their screen's area, and that still do, back inside it.
+void fitWindowsAfterPanel();
 
 }  // namespace sablewick

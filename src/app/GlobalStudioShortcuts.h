@@ -39,7 +39,7 @@ public:
         "This shortcut is unavailable. Another app or the system may be using it; choose a different combination.");
     static inline const QString noSystemWideKeysNote = QStringLiteral(
         "This desktop does not let programs use system-wide keys, so these three are off: start them from "
-        "Sablewick\u2019s window or tray. The editor shortcuts below still work.");
+        "Sablewick\u2019s window. The editor shortcuts below still work.");
 
     // Registers at once.
     GlobalStudioShortcuts(AppPreferences& preferences, std::unique_ptr<SystemHotKeys> keys, Perform perform,

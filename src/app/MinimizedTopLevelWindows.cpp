@@ -1,11 +1,13 @@
 #include "app/MinimizedTopLevelWindows.h"
 
+#include "app/AppLog.h"
 #include "app/EditorWindowPlace.h"
 #include "app/RecordingPanel.h"
 
 #include <QEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace sablewick {
@@ -60,20 +62,22 @@ bool MinimizedTopLevelWindows::onScreen(const Away& away) const
 void MinimizedTopLevelWindows::check()
 {
     const bool late = std::chrono::steady_clock::now() >= m_deadline;
-    bool waiting = false;
-    for (Away& away : m_away) {
-        if (!onScreen(away))
-            continue;
-        if (!late) {
-            waiting = true;
-            continue;
-        }
-        // Nothing minimised it: a hidden window leaves the screen with any desktop.
-        away.hidden = true;
-        away.place.window->hide();
-    }
-    if (waiting)
+    const bool someShown =
+        std::any_of(m_away.begin(), m_away.end(), [this](const Away& away) { return onScreen(away); });
+    if (someShown && !late)
         return;
+    if (someShown) {
+        // Nothing minimised one of them: this desktop does not minimise. A window it did not show
+        // may still be one it shows as the shown one goes (the tab behind it, in a tabbed or stacked
+        // layout), so every one is hidden: a hidden window leaves the screen with any desktop.
+        qCDebug(lcApp) << "The desktop kept a minimised window on the screen: every window is hidden instead";
+        for (Away& away : m_away) {
+            if (!away.place.window || away.hidden)
+                continue;
+            away.hidden = true;
+            away.place.window->hide();
+        }
+    }
     m_poll.stop();
     if (std::function<void()> ready = std::exchange(m_ready, {}))
         QTimer::singleShot(settlePause, this, std::move(ready));

@@ -14,8 +14,9 @@ namespace sablewick {
 
 // The application's windows out of a recording: its own windows on the screen, the setup sheet
 // included, are minimised; the recording panel and the tray icon stay. Where the desktop does not
-// take a window off the screen soon (X11 without a window manager, a Wayland compositor that keeps
-// minimised windows drawn), that window is hidden instead. Each comes back as it was, where it
+// take one of them off the screen soon (X11 without a window manager, a Wayland compositor that
+// keeps minimised windows drawn), every one is hidden instead: such a desktop shows a window it
+// was not showing as another goes (a tab behind the front one). Each comes back as it was, where it
 // was, stacked as before.
 //
 // Until then they take neither keys nor clicks: the user is working in the recorded program. A

@@ -1,5 +1,6 @@
 #include "app/RecordingPanel.h"
 
+#include "app/EditorWindowPlace.h"
 #include "components/StudioButton.h"
 #include "components/StudioElidedLabel.h"
 #include "components/StudioGlassSurface.h"
@@ -12,6 +13,7 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -29,10 +32,12 @@ namespace sablewick {
 
 namespace {
 
-// The red record mark: a filled dot inside a ring.
-class RecordMark final : public QWidget {
+// The panel's red marks. A running recording's: a filled dot inside a ring. A recording that
+// failed, or finished with a problem: a filled disk with a white "!".
+class RedMark final : public QWidget {
 public:
-    explicit RecordMark(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+    enum class Kind { recording, failure };
+    RedMark(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) { setFixedSize(18, 18); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -40,13 +45,27 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor red = StudioColors::of(this).red;
-        painter.setPen(QPen(red, 1.6));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        const QRectF box(rect());
+        if (m_kind == Kind::recording) {
+            painter.setPen(QPen(red, 1.6));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(red);
+            painter.drawEllipse(box.adjusted(4.5, 4.5, -4.5, -4.5));
+            return;
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(red);
-        painter.drawEllipse(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5));
+        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setBrush(Qt::white);
+        const double middle = box.width() / 2;
+        painter.drawRoundedRect(QRectF(middle - 1.1, 3.5, 2.2, 7.5), 1.1, 1.1);
+        painter.drawEllipse(QPointF(middle, 13.6), 1.3, 1.3);
     }
+
+private:
+    Kind m_kind;
 };
 
 StudioLabel* text(const QString& content, StudioTextStyle style, QFont::Weight weight, QWidget* parent)
@@ -56,11 +75,13 @@ StudioLabel* text(const QString& content, StudioTextStyle style, QFont::Weight w
     return label;
 }
 
-// A notice naming a folder or a failure is long: one line, cut at its end.
-StudioElidedLabel* oneLine(StudioTextStyle style, QFont::Weight weight, QWidget* parent)
+// A notice naming a folder or a failure is long: two lines, cut at the end of the second; the
+// row's tooltip has the whole.
+StudioElidedLabel* twoLines(StudioTextStyle style, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new StudioElidedLabel(QString(), style, StudioLabelRole::primary, parent);
     label->setElideMode(Qt::ElideRight);
+    label->setMaximumLines(2);
     QFont font = label->font();
     font.setWeight(weight);
     label->setFont(font);
@@ -110,6 +131,9 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The panel is never the active window, where alone Qt shows tooltips otherwise; a cut notice
+    // has its whole in its row's tooltip.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(panelSize);
     setWindowTitle(QStringLiteral("Recording"));
@@ -124,8 +148,9 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
 
     m_status = new QStackedWidget(surface);
     m_status->setFixedSize(18, 18);
-    m_status->addWidget(new RecordMark(m_status));
+    m_status->addWidget(new RedMark(RedMark::Kind::recording, m_status));
     m_status->addWidget(new StudioSymbolView(QStringLiteral("checkmark.circle.fill"), 18, StudioLabelRole::readableAccent, m_status));
+    m_status->addWidget(new RedMark(RedMark::Kind::failure, m_status));
     layout->addWidget(m_status);
 
     m_rows = new QStackedWidget(surface);
@@ -134,7 +159,7 @@ RecordingPanel::RecordingPanel(Recorder& recorder, AppPreferences& preferences, 
     m_rows->addWidget(makeRecordingRow());
     m_rows->addWidget(finishingRow(m_rows));
     m_rows->addWidget(makeReadyRow());
-    m_stoppedText = oneLine(StudioTextStyle::body, QFont::Normal, m_rows);
+    m_stoppedText = twoLines(StudioTextStyle::body, QFont::Normal, m_rows);
     m_rows->addWidget(rowOf(m_rows, m_stoppedText, {makeDismissButton()}));
 
     m_clockTimer = new QTimer(this);
@@ -176,7 +201,7 @@ QWidget* RecordingPanel::makeRecordingRow()
 // The finished recording's name, with the ways to edit it, show it in its folder or dismiss it.
 QWidget* RecordingPanel::makeReadyRow()
 {
-    m_readyText = oneLine(StudioTextStyle::body, QFont::Medium, m_rows);
+    m_readyText = twoLines(StudioTextStyle::body, QFont::Medium, m_rows);
     auto* edit = new StudioButton(QStringLiteral("Edit"), QString(), StudioButtonVariant::secondary,
                                   StudioControlSize::compact, m_rows);
     edit->setToolTip(QStringLiteral("Open the recording in Sablewick"));
@@ -251,18 +276,29 @@ void RecordingPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void RecordingPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit hidden();
+}
+
 void RecordingPanel::follow()
 {
     const Row current = row();
     m_rows->setCurrentIndex(static_cast<int>(current));
-    m_status->setCurrentIndex(current == Row::ready ? 1 : 0);
     if (current != Row::ready)
         m_revealNotice.reset();  // it named the folder of the recording before
-    // A finish with a problem (the sidecar could not be written) says so instead of "ready", and
-    // so does a reveal that the desktop could not show.
+    // A finish with a problem (the sidecar could not be written, the capture stopped by itself)
+    // says so instead of "ready", and so does a reveal that the desktop could not show.
+    const QString ready = QStringLiteral("Recording ready");
     m_readyText->setText(m_revealNotice                                     ? *m_revealNotice
                              : current == Row::ready && m_recorder.notice() ? *m_recorder.notice()
-                                                                            : QStringLiteral("Recording ready"));
+                                                                            : ready);
+    // The check mark only beside a recording that is ready without a problem; a failure or a
+    // problem wears a mark of its own, never the running recording's.
+    const bool running = current == Row::recording || current == Row::finishing;
+    m_status->setCurrentIndex(running ? 0 : current == Row::ready && m_readyText->text() == ready ? 1 : 2);
     // The text lets the pointer through: its row shows the whole of a cut text.
     m_readyText->parentWidget()->setToolTip(m_readyText->text());
     m_stoppedText->setText(m_recorder.notice().value_or(QStringLiteral("Recording stopped")));
@@ -273,6 +309,31 @@ void RecordingPanel::follow()
     } else {
         m_clockTimer->stop();
     }
+    if (m_leaveTimer && !leavesNow())
+        m_leaveTimer->stop();
+    else if (m_leaveTimer && !m_leaveTimer->isActive())
+        m_leaveTimer->start();
+}
+
+bool RecordingPanel::leavesNow() const
+{
+    // A ready row that tells of a problem stays until the user has read it.
+    return row() == Row::ready && !m_revealNotice && !m_recorder.notice();
+}
+
+void RecordingPanel::leaveOnceReady(std::chrono::milliseconds after)
+{
+    if (m_leaveTimer)
+        return;
+    m_leaveTimer = new QTimer(this);
+    m_leaveTimer->setSingleShot(true);
+    m_leaveTimer->setInterval(after);
+    connect(m_leaveTimer, &QTimer::timeout, this, &RecordingPanel::dismissRequested);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused && focused != windowHandle() && leavesNow())
+            emit dismissRequested();
+    });
+    follow();
 }
 
 void RecordingPanel::tick() { m_clock->setText(elapsed(m_recorder.recordingStartedAt(), QDateTime::currentDateTime())); }
@@ -314,11 +375,16 @@ void RecordingPanelController::show(Recorder& recorder)
                 openEditor();
         });
         connect(m_panel, &RecordingPanel::dismissRequested, this, &RecordingPanelController::dismiss);
+        // The windows it kept short of the screen's bottom get their room back once it has gone.
+        connect(m_panel, &RecordingPanel::hidden, this, &fitWindowsAfterPanel, Qt::QueuedConnection);
         if (Display* x11 = qtX11Display()) {
             // The window exists from here on, not yet mapped: the window manager reads where it
             // belongs when it takes it.
             const auto window = static_cast<std::uint32_t>(m_panel->winId());
             X11FloatingWindow::keepOnEveryWorkspace(x11, window);
+        } else {
+            // Elsewhere the desktop places it, over the editor's toolbar or its middle.
+            m_panel->leaveOnceReady(readyStay);
         }
     }
     // A compositing manager may have come or gone since the last recording.
@@ -330,8 +396,10 @@ void RecordingPanelController::show(Recorder& recorder)
 
 void RecordingPanelController::dismiss()
 {
-    if (m_panel)
+    if (m_panel) {
+        m_panel->hide();
         m_panel->deleteLater();
+    }
     m_panel = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,16 +51,25 @@ public:
     // manager draws the translucent corners black; cut off, they show what lies below.
     void cutToOutline(bool cut);
 
+    // Where the desktop, not the panel, decides where it stands (over the editor, as likely as
+    // not), "Recording ready" asks to be dismissed `after` it shows, or as soon as another window
+    // of the application gets the keyboard: the editor the recording opened in is the user's now.
+    // A ready row that tells of a problem stays.
+    void leaveOnceReady(std::chrono::milliseconds after);
+
 protected:
     // While a recording runs the panel is its one control on the screen: the desktop's close
     // (a window manager's close binding) leaves it up.
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // "Edit": the session opens the editor window; the panel closes itself after emitting it.
     void editRequested();
     // The dismiss button (or "Edit").
     void dismissRequested();
+    // The panel has left the screen: dismissed, or closed by the desktop.
+    void hidden();
 
 private:
     QWidget* makeRecordingRow();
@@ -68,6 +78,7 @@ private:
     void follow();
     void tick();
     void reveal();
+    bool leavesNow() const;
 
     Recorder& m_recorder;
     AppPreferences& m_preferences;
@@ -79,6 +90,7 @@ private:
     std::optional<QString> m_revealNotice;
     StudioElidedLabel* m_stoppedText = nullptr;
     QTimer* m_clockTimer = nullptr;
+    QTimer* m_leaveTimer = nullptr;  // set by leaveOnceReady
 };
 
 // Owns the one panel: shown whenever a recording starts, reused until the user dismisses it.
@@ -95,6 +107,9 @@ public:
     void show(Recorder& recorder);
     void dismiss();
     RecordingPanel* panel() const { return m_panel; }
+
+    // How long "Recording ready" stays where the desktop places the panel.
+    static constexpr std::chrono::seconds readyStay{10};
 
     // Called by "Edit" before the panel closes: the session's openEditor action.
     std::function<void()> openEditor;

@@ -7,6 +7,7 @@
 #include "app/SablewickMenuBar.h"
 #include "app/SablewickSettings.h"
 #include "app/StudioSession.h"
+#include "app/TiledWindowFloat.h"
 #include "components/WindowSheet.h"
 #include "editor/EditorModel.h"
 #include "mainwindow/FileManager.h"
@@ -153,6 +154,7 @@ void SablewickApp::openWindow(const QString& windowId)
     const QPointer<QWidget>& registered =
         windowId == mainWindowId ? SablewickLifecycle::editorWindow : SablewickLifecycle::screenshotWindow;
     QWidget* window = registered ? registered.data() : makeWindow(windowId);
+    floatWhereTilingWouldSqueeze(window);
     if (window->isMinimized())
         window->showNormal();
     window->show();
@@ -298,22 +300,23 @@ void SablewickApp::perform(MenuBarCommand command)
 
 bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == qApp && event->type() == QEvent::Quit && !m_relaunching && m_session
-        && m_session->hasWorkUnderWay()) {
+    if (watched == qApp && event->type() == QEvent::Quit) {
         // Every road to quitting passes here: the window's menu, its shortcut, the tray, the
         // desktop's own quit, its termination signals. Work under way is only stopped when the
         // user says so, or when the desktop ends the program and nobody can be asked.
-        // Over a window of ours that is open, where the desktop shows it: a question without
-        // one stands alone in the middle of the screen.
-        QWidget* over = SablewickLifecycle::editorWindow;
-        if (!over || !over->isVisible())
-            over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
-        if (!m_quittingUnasked && !m_confirmQuit(over)) {
-            event->ignore();
-            return true;
+        if (!m_quittingUnasked && !m_relaunching && m_session && m_session->hasWorkUnderWay()) {
+            // Over a window of ours that is open, where the desktop shows it: a question without
+            // one stands alone in the middle of the screen.
+            QWidget* over = SablewickLifecycle::editorWindow;
+            if (!over || !over->isVisible())
+                over = SablewickLifecycle::screenshotWindow ? SablewickLifecycle::screenshotWindow.data() : over;
+            if (!m_confirmQuit(over)) {
+                event->ignore();
+                return true;
+            }
         }
-        // A progress panel stays until its work has ended, and a window that will not close holds
-        // the quit up: the user has chosen to stop the work, which the quit does.
+        // A progress panel stays until its work has ended (a failure until it is read), and a
+        // window that will not close holds the quit up: the quit goes ahead, so they go with it.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* sheet = qobject_cast<WindowSheet*>(window))
                 sheet->closeFromCode();

@@ -121,8 +121,7 @@ void SablewickSettings::rebuild()
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(8);
         if (!section.header.isEmpty())
-            block->addWidget(
-                new StudioLabel(section.header, StudioTextStyle::headline, StudioLabelRole::primary, sectionWidget));
+            block->addWidget(makeHeader(section, sectionWidget));
         for (const SettingsItem& item : section.items)
             block->addWidget(makeItem(item, sectionWidget));
         sections->addWidget(sectionWidget);
@@ -131,6 +130,20 @@ void SablewickSettings::rebuild()
     // The old form goes with its rows, which end any recording they had started.
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+}
+
+QWidget* SablewickSettings::makeHeader(const SettingsSection& section, QWidget* parent)
+{
+    auto* header = new StudioLabel(section.header, StudioTextStyle::headline, StudioLabelRole::primary, parent);
+    if (const std::optional<QString> local = section.headerWithoutSystemWideKeys) {
+        // Keys that work in no other app are not promised there.
+        const auto show = [this, header, everywhere = section.header, local = *local] {
+            header->setText(m_preferences.systemWideKeysNote() ? local : everywhere);
+        };
+        show();
+        connect(&m_preferences, &AppPreferences::systemWideKeysNoteChanged, header, show);
+    }
+    return header;
 }
 
 QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
@@ -152,11 +165,15 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
         toggle->setEnabled(m_trayHostPresent);
         return toggle;
     }
-    case K::trayHostNote: {
+    case K::trayHostNote:
+    case K::trayUseNote: {
+        // Either what the icon offers or why there is none: never a tray that is not there.
+        const bool host = item.kind == K::trayHostNote;
         auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
-        note->setObjectName(QStringLiteral("trayHostNote"));
+        if (host)
+            note->setObjectName(QStringLiteral("trayHostNote"));
         note->setWordWrap(true);
-        note->setVisible(!m_trayHostPresent);
+        note->setVisible(host != m_trayHostPresent);
         return note;
     }
     case K::reduceMotionSwitch: {

@@ -53,6 +53,7 @@ protected:
 private:
     void rebuild();
     void refreshTrayHost();
+    QWidget* makeHeader(const SettingsSection& section, QWidget* parent);
     QWidget* makeItem(const SettingsItem& item, QWidget* parent);
 
     AppPreferences& m_preferences;

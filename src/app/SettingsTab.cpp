@@ -38,7 +38,7 @@ std::vector<SettingsSection> settingsSections(SettingsTab tab)
                    QStringLiteral("No system tray is running on this desktop, so there is nowhere to show the icon; "
                                   "closing the last window quits Sablewick."),
                    {}},
-                  {K::note,
+                  {K::trayUseNote,
                    QStringLiteral("Start or stop recordings and return to the editor from any app. Closing the "
                                   "editor keeps the same session available."),
                    {}}}}};
@@ -62,7 +62,9 @@ std::vector<SettingsSection> settingsSections(SettingsTab tab)
               {K::restoreAppearanceButton, QStringLiteral("Restore appearance defaults"), {}}}},
         };
     case SettingsTab::shortcuts: {
-        SettingsSection global{QStringLiteral("Recording · works in any app"), {{K::systemWideKeysNote, {}, {}}}};
+        SettingsSection global{QStringLiteral("Recording · works in any app"),
+                               {{K::systemWideKeysNote, {}, {}}},
+                               QStringLiteral("Recording")};
         SettingsSection editor{QStringLiteral("Editor · when Sablewick is active"), {}};
         for (std::size_t i = 0; i < allStudioShortcutActions.size(); ++i) {
             const SettingsItem row{K::shortcutRow, title(allStudioShortcutActions[i]), allStudioShortcutActions[i]};

@@ -35,6 +35,7 @@ struct SettingsItem {
         note,
         systemWideKeysNote,  // why this desktop gives no system-wide keys, where it gives none
         trayHostNote,        // why the tray switch is off, while no tray is running
+        trayUseNote,         // what the tray icon offers, while a tray is running
     };
     Kind kind;
     QString text;  // the switch's, button's or note's text; the colour well's title
@@ -46,6 +47,8 @@ struct SettingsItem {
 struct SettingsSection {
     QString header;  // empty for a section without one
     std::vector<SettingsItem> items;
+    // The header where the desktop gives no system-wide keys, when it differs.
+    std::optional<QString> headerWithoutSystemWideKeys;
 
     bool operator==(const SettingsSection&) const = default;
 };

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <cmath>
 #include <utility>
 
 namespace sablewick {
@@ -73,7 +74,17 @@ StudioSessionServices standardSessionServices(PlaybackFactory& playback)
     services.screenshot.dialogs = &dialogs;
     services.screenshotCapture.windows = &windows;
     services.recordingWindows = &recordingWindows;
-    const CaptureSystem system = captureSystem(QProcessEnvironment::systemEnvironment());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // SABLEWICK_DESKTOP_PATIENCE (seconds) shortens the wait for a desktop that never answers,
+    // for a test that must see it given up.
+    bool patienceGiven = false;
+    const double patience =
+        environment.value(QStringLiteral("SABLEWICK_DESKTOP_PATIENCE")).toDouble(&patienceGiven);
+    if (patienceGiven && patience > 0) {
+        services.startPatience = std::chrono::milliseconds(std::llround(patience * 1000));
+        services.screenshotCapture.portalPatience = patience;
+    }
+    const CaptureSystem system = captureSystem(environment);
     services.makeHotKeys = [system] { return makeSystemHotKeys(system == CaptureSystem::portal); };
     services.screenshotCapture.portal = system == CaptureSystem::portal;
     // A desktop session can be recorded; an offscreen run has nothing to record.
@@ -113,9 +124,13 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     m_screenshot = std::make_unique<ScreenshotModel>(m_services.screenshot);
     m_screenshotCapture = std::make_unique<ScreenshotCapture>(m_services.screenshotCapture);
     m_editor = std::make_unique<EditorModel>(m_services.editor);
-    // A failed capture is told in both editors, whichever window the user looks at.
+    // A failed capture is told in both editors, whichever window the user looks at. It is the
+    // newest word: the banner shows a recorder's notice before the editor's, so an older outcome
+    // of a recording, read already, must not stand in front of it.
     connect(m_screenshotCapture.get(), &ScreenshotCapture::errorChanged, this, [this] {
         if (const std::optional<QString>& error = m_screenshotCapture->error()) {
+            if (m_recorder && !isRecorderBusy())
+                m_recorder->clearNotice();
             m_screenshot->setNotice(*error);
             m_editor->setNotice(*error);
         }
@@ -123,6 +138,8 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
     if (m_services.capture) {
         m_recorder = std::make_unique<Recorder>(*m_services.capture, m_services.recordingsFolder);
         m_recorder->setWindows(m_services.recordingWindows);
+        if (m_services.startPatience)
+            m_recorder->setStartPatience(*m_services.startPatience);
         auto ownWindows = std::make_shared<LeftOutWindows>();
         m_recorder->setLeftOutWindows(ownWindows);
         m_ownWindowsLeftOut = std::make_unique<OwnWindowsLeftOut>(ownWindows);
@@ -143,6 +160,12 @@ StudioSession::StudioSession(StudioSessionServices services, QObject* parent)
             if (m_recorder->isRecording())
                 m_recordingPanel->show(*m_recorder);
         });
+    }
+    // The image window is not open at launch, so what the image editor found wrong with its
+    // recovery copy (its only notice yet) is told in the video editor's too, which is.
+    if (const std::optional<QString> aside = m_screenshot->notice()) {
+        const std::optional<QString>& own = m_editor->notice();
+        m_editor->setNotice(own ? *own + QLatin1Char(' ') + *aside : *aside);
     }
     SablewickLifecycle::session = this;
     SablewickLifecycle::editor = m_editor.get();
@@ -365,7 +388,9 @@ bool StudioSession::isRecorderBusy() const
 
 bool StudioSession::hasWorkUnderWay() const
 {
-    return isRecorderBusy() || m_editor->exporter().isExporting();
+    // A cancelled export only winds down: quitting loses nothing of it.
+    const EditorExport& exporter = m_editor->exporter();
+    return isRecorderBusy() || (exporter.isExporting() && !exporter.isCancellingExport());
 }
 
 bool StudioSession::hasInstalledUpdate() const
@@ -425,7 +450,8 @@ bool StudioSession::restoreScreenshotEdit()
 
 bool StudioSession::saveAndReopenForUpdate()
 {
-    if (hasWorkUnderWay() || m_screenshot->isExporting() || m_screenshotCapture->isCapturing())
+    if (hasWorkUnderWay() || m_editor->exporter().isExporting() || m_screenshot->isExporting()
+        || m_screenshotCapture->isCapturing())
         return false;
     if (m_editor->document().movieURL() && m_editor->document().hasUnsavedEdits()) {
         if (const std::optional<QUrl>& project = m_editor->document().projectURL()) {

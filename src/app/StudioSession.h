@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ struct StudioSessionServices {
     QString recordingsFolder;
     // The windows the recorder takes off the screen while it records; none: they stay.
     RecordingWindows* recordingWindows = nullptr;
+    // How long a recording's start waits for the desktop's share and then for the first picture;
+    // none: the recorder's own patience.
+    std::optional<std::chrono::milliseconds> startPatience;
     ScreenshotModelServices screenshot;
     // Its folder (empty: the pictures folder's) also receives pasted images.
     ScreenshotCaptureServices screenshotCapture;
@@ -123,7 +127,8 @@ public:
     // Writes the clipboard's image as a PNG into the screenshots folder and opens it.
     void pasteImage();
 
-    // Whether something runs that quitting would cut short: a recording or a video export.
+    // Whether something runs that quitting would cut short: a recording or a video export (one
+    // being cancelled is not).
     bool hasWorkUnderWay() const;
 
     // --- the relaunch into a newly installed build

@@ -25,6 +25,7 @@ namespace sablewick {
 class ShortcutKeyReceiver final : public QWidget {
 public:
     std::function<void(const QKeyEvent&)> onKey;
+    std::function<void(const QKeyEvent&)> onRelease;
     std::function<void()> onEnd;
 
     explicit ShortcutKeyReceiver(QWidget* parent) : QWidget(parent)
@@ -66,6 +67,8 @@ protected:
                 onKey(static_cast<const QKeyEvent&>(*event));
             return true;
         case QEvent::KeyRelease:
+            if (window()->isActiveWindow() && onRelease)
+                onRelease(static_cast<const QKeyEvent&>(*event));
             return true;
         case QEvent::WindowDeactivate:
             if (widget == window())
@@ -179,6 +182,28 @@ bool isModifierKey(int key)
     }
 }
 
+// The modifier a modifier key adds; on X11 its own press does not yet carry it.
+Qt::KeyboardModifiers modifierOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
+constexpr Qt::KeyboardModifiers bindingModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+    | Qt::MetaModifier;
+
 }  // namespace
 
 StudioShortcutRecorder::StudioShortcutRecorder(StudioShortcutAction action, AppPreferences& preferences,
@@ -204,6 +229,7 @@ StudioShortcutRecorder::StudioShortcutRecorder(StudioShortcutAction action, AppP
     line->addWidget(m_record);
     m_receiver = new ShortcutKeyReceiver(this);
     m_receiver->onKey = [this](const QKeyEvent& event) { handleKey(event); };
+    m_receiver->onRelease = [this](const QKeyEvent& event) { handleRelease(event); };
     m_receiver->onEnd = [this] { setCapturing(false); };
     line->addWidget(m_receiver);
 
@@ -250,6 +276,7 @@ void StudioShortcutRecorder::setCapturing(bool capturing)
     m_capturing = capturing;
     if (capturing) {
         m_error.reset();
+        m_chord = Qt::NoModifier;
         m_preferences.setShortcutCapture(m_action);
     } else {
         m_preferences.endShortcutCapture(m_action);
@@ -272,10 +299,13 @@ std::optional<QString> StudioShortcutRecorder::message() const
 void StudioShortcutRecorder::handleKey(const QKeyEvent& event)
 {
     // A modifier pressed on its way to a combination is not a key press of its own.
-    if (event.isAutoRepeat() || isModifierKey(event.key()))
+    if (event.isAutoRepeat())
         return;
-    const Qt::KeyboardModifiers held =
-        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held = event.modifiers() & bindingModifiers;
+    if (isModifierKey(event.key())) {
+        m_chord = held | modifierOf(event.key());
+        return;
+    }
     if (event.key() == Qt::Key_Escape && held == Qt::NoModifier) {
         setCapturing(false);
         return;
@@ -294,6 +324,24 @@ void StudioShortcutRecorder::handleKey(const QKeyEvent& event)
         m_preferences.saveShortcuts();
     }
     m_error = rejected;
+    setCapturing(false);
+    refresh();
+}
+
+void StudioShortcutRecorder::handleRelease(const QKeyEvent& event)
+{
+    // A press that arrived would have ended the recording, so a key let go now went down unseen.
+    // Only one after a modifier counts: a key held since before the recording began (the Return
+    // that pressed the button) is let go here too.
+    if (!m_capturing || event.isAutoRepeat() || isModifierKey(event.key()) || m_chord == Qt::NoModifier)
+        return;
+    // The modifiers may be let go before the key (a scripted chord is): then the last chord counts.
+    const Qt::KeyboardModifiers held = event.modifiers() & bindingModifiers;
+    const std::optional<StudioKeyBinding> binding =
+        StudioKeyBinding::capture(event.key(), held == Qt::NoModifier ? m_chord : held);
+    if (!binding)
+        return;
+    m_error = m_preferences.validationError(*binding, m_action).value_or(keptMessage);
     setCapturing(false);
     refresh();
 }

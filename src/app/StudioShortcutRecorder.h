@@ -28,6 +28,8 @@ public:
     static inline const QString promptText = QStringLiteral("Press shortcut…");
     static inline const QString notSetText = QStringLiteral("Not set");
     static inline const QString noKeyMessage = QStringLiteral("Press a key together with your chosen modifiers.");
+    static inline const QString keptMessage =
+        QStringLiteral("The desktop keeps this combination for itself; choose a different combination.");
 
     StudioShortcutRecorder(StudioShortcutAction action, AppPreferences& preferences, QWidget* parent = nullptr);
     ~StudioShortcutRecorder() override;
@@ -44,6 +46,9 @@ public:
 
     // One key press while recording (the receiver hands them here).
     void handleKey(const QKeyEvent& event);
+    // One key release while recording. A key let go whose press never came was taken by the
+    // desktop on its way (the X server keeps Ctrl+Alt+F1…F12 to switch consoles): the row says so.
+    void handleRelease(const QKeyEvent& event);
     void clear();
 
 private:
@@ -53,6 +58,8 @@ private:
     AppPreferences& m_preferences;
     bool m_capturing = false;
     std::optional<QString> m_error;
+    // The modifiers held at the last modifier press of this recording.
+    Qt::KeyboardModifiers m_chord;
     class KeyButton;
     KeyButton* m_record = nullptr;
     StudioIconButton* m_clear = nullptr;

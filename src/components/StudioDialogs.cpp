@@ -1,5 +1,7 @@
 #include "components/StudioDialogs.h"
 
+#include "components/WindowText.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -37,6 +39,21 @@ std::optional<QUrl> runFileDialog(QFileDialog* dialog)
 QString nameFilter(const FileTypeFilter& type)
 {
     return type.name + QStringLiteral(" (") + type.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool mayWriteCorrected(StudioDialogs& dialogs, FilePanelKind kind, const QUrl& chosen, const QUrl& written)
+{
+    if (written == chosen)
+        return true;
+    if (QFileInfo::exists(written.toLocalFile())
+        && dialogs.runAlert({WindowText::replaceCorrectedMessage.arg(written.fileName()),
+                             WindowText::replaceCorrectedDetail,
+                             {WindowText::replaceButton, WindowText::cancelButton},
+                             1})
+            != 0)
+        return false;
+    dialogs.willWrite(kind, written);
+    return true;
 }
 
 QtStudioDialogs::QtStudioDialogs(QWidget* parent, FilePanelFolders& folders)

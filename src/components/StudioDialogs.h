@@ -77,4 +77,9 @@ private:
 // The name filter line of one type: "MPEG-4 movie (*.mp4 *.m4v)".
 QString nameFilter(const FileTypeFilter& type);
 
+// Whether `written`, the file chosen in a save panel with its name corrected to carry its type's
+// extension, may be written. The panel asked before replacing the name that was typed, not this
+// one, so the user is asked here before it replaces a file; true at once when nothing changed.
+bool mayWriteCorrected(StudioDialogs& dialogs, FilePanelKind kind, const QUrl& chosen, const QUrl& written);
+
 }  // namespace sablewick

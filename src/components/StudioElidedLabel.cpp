@@ -3,6 +3,9 @@
 #include "components/StudioPaint.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace sablewick {
 
@@ -39,23 +42,49 @@ void StudioElidedLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void StudioElidedLabel::setMaximumLines(int lines)
+{
+    m_lines = std::max(lines, 1);
+    updateGeometry();
+    update();
+}
+
 QString StudioElidedLabel::shownText() const
 {
-    const QRect area = contentsRect();
-    return fontMetrics().elidedText(m_text, m_elideMode, std::max(area.width(), 0));
+    const int width = std::max(contentsRect().width(), 0);
+    // The lines before the last break where the text would; the last takes the rest, cut.
+    QStringList lines;
+    int rest = 0;
+    if (m_lines > 1) {
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < m_lines - 1;
+             line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.textStart() + line.textLength() >= m_text.size())
+                break;  // the rest fits on this line: it is the last
+            lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+            rest = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+    }
+    lines << fontMetrics().elidedText(m_text.mid(rest), m_elideMode, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QSize StudioElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_text) + m.left() + m.right(),
-            fontMetrics().height() + m.top() + m.bottom()};
+    return {fontMetrics().horizontalAdvance(m_text) + m.left() + m.right(), minimumSizeHint().height()};
 }
 
 QSize StudioElidedLabel::minimumSizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {0, fontMetrics().height() + m.top() + m.bottom()};
+    return {0, fontMetrics().height() + (m_lines - 1) * fontMetrics().lineSpacing() + m.top() + m.bottom()};
 }
 
 void StudioElidedLabel::paintEvent(QPaintEvent*)

@@ -7,7 +7,8 @@
 namespace sablewick {
 
 // One line of text in a kit text style and colour role, cut where it does not fit: in the middle
-// by default, so both ends of a file name or a long title stay readable.
+// by default, so both ends of a file name or a long title stay readable. It may be given more
+// lines, which it fills at word boundaries before its last is cut.
 class StudioElidedLabel final : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,8 @@ public:
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     // A sentence reads better cut at its end.
     void setElideMode(Qt::TextElideMode mode);
+    // How many lines the text may take; the label is as tall as that many, its text centred in it.
+    void setMaximumLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -34,6 +37,7 @@ private:
     StudioLabelRole m_role;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::TextElideMode m_elideMode = Qt::ElideMiddle;
+    int m_lines = 1;
 };
 
 }  // namespace sablewick

@@ -126,9 +126,27 @@ QPainterPath ring(QPointF centre, qreal radius, qreal width)
     return stroked(circle, width);
 }
 
+// The loop's stand-in: two arrows chasing each other round, as the set draws it (on a grid of 24).
+QPainterPath loopArrows(qreal line)
+{
+    const auto at = [](qreal x, qreal y) { return QPointF(x / 24, y / 24); };
+    QPainterPath loop;
+    loop.moveTo(at(5, 14));
+    loop.lineTo(at(5, 8));
+    loop.lineTo(at(17, 8));
+    loop.moveTo(at(19, 10));
+    loop.lineTo(at(19, 16));
+    loop.lineTo(at(7, 16));
+    QPainterPath heads;
+    heads.addPolygon(QPolygonF({at(16, 4), at(21, 8), at(16, 12), at(16, 4)}));
+    heads.addPolygon(QPolygonF({at(8, 12), at(3, 16), at(8, 20), at(8, 12)}));
+    // One outline: where a head overlaps its line, the two must not cancel out.
+    return stroked(loop, line).united(heads);
+}
+
 // What stands in for a glyph when the font cannot be used, on the same unit square: the tray's
-// and the transport's symbols as their plain shapes, any other as its initial in a rounded frame,
-// so that a control still shows that it carries a symbol and which.
+// and the transport's symbols (the loop among them) as their plain shapes, any other as its
+// initial in a rounded frame, so that a control still shows that it carries a symbol and which.
 QPainterPath standIn(const StudioSymbolEntry& entry)
 {
     const std::string_view symbol = entry.symbol;
@@ -174,6 +192,8 @@ QPainterPath standIn(const StudioSymbolEntry& entry)
         cross.moveTo(0.76, 0.24);
         cross.lineTo(0.24, 0.76);
         path.addPath(stroked(cross, line));
+    } else if (symbol == "repeat") {
+        path.addPath(loopArrows(line));
     } else if (symbol == "plus.magnifyingglass" || symbol == "minus.magnifyingglass") {
         QPainterPath lens;
         lens.moveTo(0.62, 0.62);

@@ -25,4 +25,16 @@ QString withExtension(const QString& path, const QString& extension)
     return path + extension;
 }
 
+QString withTypeExtension(const QString& path, const QStringList& accepted, const QStringList& replaced)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    // A name that is only an extension (".png") is a hidden file's name, not a type.
+    const QString suffix = dot > slash + 1 ? path.mid(dot + 1) : QString();
+    if (!suffix.isEmpty() && accepted.contains(suffix, Qt::CaseInsensitive))
+        return path;
+    const bool replace = !suffix.isEmpty() && replaced.contains(suffix, Qt::CaseInsensitive);
+    return (replace ? path.left(dot) : path) + QLatin1Char('.') + accepted.value(0);
+}
+
 }  // namespace sablewick::DocumentFile

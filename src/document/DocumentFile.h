@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -19,5 +20,12 @@ std::string readBounded(const QString& path, qint64 limit);
 // Panels that add a suffix of their own add only what follows the name's last dot, and not all
 // of them add one.
 QString withExtension(const QString& path, const QString& extension);
+
+// The path a file of some type is written to when the user typed `path` in a save panel: its name
+// always ends in one of `accepted` (extensions without their dot, the first the type's own). A
+// name ending in one of them (in any case) is kept; one ending in an extension of `replaced` has
+// it replaced ("demo.mp4" becomes "demo.gif"); any other ending is kept and the extension added
+// ("take.v2" becomes "take.v2.gif", "demo" becomes "demo.gif").
+QString withTypeExtension(const QString& path, const QStringList& accepted, const QStringList& replaced);
 
 }  // namespace sablewick::DocumentFile

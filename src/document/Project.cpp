@@ -157,12 +157,17 @@ FocusSidecar readSidecar(const QString& path)
 
 std::optional<FocusSidecar> sidecarForMovie(const QString& moviePath)
 {
+    const auto present = [](const QString& path) {
+        const QFileInfo info(path);
+        return (info.exists() || info.isSymLink()) && !info.isDir();
+    };
     const QString finished = FocusSidecar::pathFor(moviePath);
     // Only a sidecar that is not there at all gives way to the copy: a finished one that cannot
     // be read is newer than any copy, which a finished recording removes anyway.
-    const QFileInfo info(finished);
-    const bool present = (info.exists() || info.isSymLink()) && !info.isDir();
-    const QString path = present ? finished : FocusSidecar::provisionalPathFor(moviePath);
+    const QString path = present(finished) ? finished : FocusSidecar::provisionalPathFor(moviePath);
+    // A movie with neither is any movie the user opens: there is nothing to tell.
+    if (!present(path))
+        return std::nullopt;
     try {
         return readSidecar(path);
     } catch (const DocumentError& e) {

@@ -7,7 +7,7 @@
 
 namespace sablewick::RecoveryCopy {
 
-SetAside setAside(const QString& path, const std::string& reason)
+SetAside setAside(const QString& path, const std::string& reason, const QString& edit)
 {
     const QString note = QStringLiteral("unreadable %1")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
@@ -15,11 +15,12 @@ SetAside setAside(const QString& path, const std::string& reason)
     if (!aside) {
         qCWarning(lcDocument).noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str()
                                         << ") nor moved aside:" << aside.error.c_str();
-        return {false, QStringLiteral("The last edit's recovery copy cannot be read, and stays at %1.").arg(path)};
+        return {false, QStringLiteral("The last %1's recovery copy cannot be read, and stays at %2.").arg(edit, path)};
     }
     qCWarning(lcDocument).noquote() << "The recovery copy" << path << "cannot be read (" << reason.c_str()
                                     << "); kept as" << aside.path;
-    return {true, QStringLiteral("The last edit's recovery copy cannot be read. It is kept as %1.").arg(aside.path)};
+    return {true,
+            QStringLiteral("The last %1's recovery copy cannot be read. It is kept as %2.").arg(edit, aside.path)};
 }
 
 }  // namespace sablewick::RecoveryCopy

@@ -14,7 +14,7 @@ struct SetAside {
 // Puts an earlier run's recovery copy that this run cannot read (damaged, unreadable, of a newer
 // version: `reason`) out of the way of the next copy, which would otherwise replace it: it is
 // renamed beside itself with the time, where the user can still look into it. A warning names both
-// places and the reason.
-SetAside setAside(const QString& path, const std::string& reason);
+// places and the reason. The notice names the copy as the last `edit`'s ("edit", "image edit").
+SetAside setAside(const QString& path, const std::string& reason, const QString& edit = QStringLiteral("edit"));
 
 }  // namespace sablewick::RecoveryCopy

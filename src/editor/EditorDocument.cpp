@@ -9,6 +9,7 @@
 #include "editor/EditorWorkers.h"
 #include "media/PlaybackInterfaces.h"
 #include "platform/system/PreferencesStore.h"
+#include "platform/system/QuitWork.h"
 #include "document/DocumentFile.h"
 #include "platform/system/StandardFolders.h"
 #include "rendering/Compositor.h"
@@ -103,7 +104,7 @@ EditorDocument::EditorDocument(const EditorServices& services, EditorNotice& not
                  .settled = [this] { backUp(); }})
 {
     Q_ASSERT(m_services.defaults && m_services.playback && m_services.scheduler && m_services.movies);
-    cancelWorkersAtExit(this, [this] {
+    QuitWork::cancelAtQuit(this, [this] {
         if (m_thumbnailCancel)
             m_thumbnailCancel->store(true);
     });
@@ -128,7 +129,7 @@ EditorDocument::EditorDocument(const EditorServices& services, EditorNotice& not
 
 EditorDocument::~EditorDocument()
 {
-    forgetWorkers(this);
+    QuitWork::forget(this);
     if (m_thumbnailCancel)
         m_thumbnailCancel->store(true);
     m_workers.waitForDone();

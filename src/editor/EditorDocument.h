@@ -9,6 +9,7 @@
 #include "editor/EditorWorkers.h"
 #include "editor/OrderedWrites.h"
 #include "editor/RecoveryWriter.h"
+#include "platform/system/MainThread.h"
 #include "rendering/Scene.h"
 
 #include <QImage>
@@ -229,7 +230,7 @@ private:
     // Private.
     EditHistory<Edit> m_history;
     RecoveryWriter m_recovery;
-    OrderedWrites m_saves{false};
+    OrderedWrites m_saves;
     std::shared_ptr<std::atomic<bool>> m_thumbnailCancel;
     QUuid m_openGeneration = QUuid::createUuid();
     // What the open movie's file lacks (its pictures end early), said again when a project opens it.

@@ -2,10 +2,12 @@
 
 #include "editor/EditorError.h"
 #include "editor/EditorDocument.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorNotice.h"
 #include "media/PlaybackInterfaces.h"
 #include "rendering/ExportJob.h"
 #include "platform/system/Publish.h"
+#include "platform/system/QuitWork.h"
 
 #include <functional>
 
@@ -51,7 +53,7 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
     , m_audition(*m_services.scheduler, auditionLength)
     , m_soundSettings(document.settings())
 {
-    cancelWorkersAtExit(this, [this] {
+    QuitWork::cancelAtQuit(this, [this] {
         if (m_interactionRenderJob)
             m_interactionRenderJob->cancel();
         cancelLoad(m_musicLoad);
@@ -73,13 +75,16 @@ EditorPlayback::EditorPlayback(const EditorServices& services, EditorDocument& d
         },
         Qt::QueuedConnection);
     // A movie that stops decoding part-way says so, rather than freezing its picture in silence.
-    connect(m_player.get(), &VideoPlayer::playbackFailed, this,
-            [this](const QString& reason) { m_notice.set(QStringLiteral("Could not play video: ") + reason); });
+    connect(m_player.get(), &VideoPlayer::playbackFailed, this, [this](const QString& reason) {
+        const std::optional<QUrl>& movie = m_document.movieURL();
+        qCWarning(lcEditor) << "Playback of" << (movie ? movie->toLocalFile() : QString()) << "stopped:" << reason;
+        m_notice.set(QStringLiteral("Could not play video: ") + reason);
+    });
 }
 
 EditorPlayback::~EditorPlayback()
 {
-    forgetWorkers(this);
+    QuitWork::forget(this);
     disconnect(m_player.get(), nullptr, this, nullptr);
     if (m_interactionRenderJob)
         m_interactionRenderJob->cancel();

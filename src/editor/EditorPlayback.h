@@ -6,6 +6,7 @@
 #include "editor/EditorServices.h"
 #include "editor/EditorWorkers.h"
 #include "editor/MusicAudition.h"
+#include "platform/system/MainThread.h"
 #include "rendering/InteractionSoundtrack.h"
 
 #include <QObject>

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/system/MainThread.h"
 #include "platform/system/PoolTask.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -15,23 +12,14 @@
 
 namespace sablewick {
 
-class ExportJob;
-
 // The editor's own workers, apart from the application's shared pool: an export that runs for
 // minutes must never hold up reading the next movie or its thumbnails.
 //
 // They end before the application object goes: a worker still running then would use Qt (image
 // scaling's own thread pool, the event queue) while it is torn down, and crash the process on the
-// way out. As the application object is destroyed, and before anything of it goes, every owner
-// still registered cancels its workers' tasks and the pool waits for them. Main thread only.
+// way out. The quit waits for them with the rest of its work (QuitWork), after the owners still
+// there have cancelled their tasks (QuitWork::cancelAtQuit). Main thread only.
 QThreadPool& editorWorkers();
-
-// How an owner's running tasks are cancelled when the application ends; kept until forgotten.
-void cancelWorkersAtExit(const void* owner, std::function<void()> cancel);
-void forgetWorkers(const void* owner);
-// An export outlives the owner that started it (it still writes its file); it is stopped only
-// when the application ends.
-void cancelAtExit(const std::shared_ptr<ExportJob>& orphan);
 
 // The tasks one owner runs on the editor's workers. A task reaches the services its owner was
 // given (the movie inspector, the decoders), which are only promised to outlive the owner; so the

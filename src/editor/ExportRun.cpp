@@ -1,8 +1,8 @@
 #include "editor/ExportRun.h"
 
 #include "editor/EditorError.h"
-#include "editor/EditorWorkers.h"
-#include "platform/system/PoolTask.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/QuitWork.h"
 #include "platform/system/ThreadPriority.h"
 #include "platform/system/WorkerThread.h"
 #include "rendering/ExportJob.h"
@@ -12,44 +12,14 @@
 
 namespace sablewick {
 
-namespace {
-
-// An export keeps every processor busy for minutes; on a thread of its own at a lower priority
-// (which the composing and encoding threads it starts inherit), it leaves the main thread the
-// time it needs to paint, however loaded the machine is.
-// Whatever the run throws is its failure, with the exception's words where it has any.
-ExportOutcome runInBackground(const std::function<ExportOutcome()>& run)
-{
-    ExportOutcome outcome;
-    WorkerThread thread;
-    thread.start("export", [&] {
-        lowerCurrentThreadPriority();
-        outcome = run();
-    }, [&](const std::string& reason) {
-        outcome = {ExportOutcome::Status::failed, QString::fromStdString(reason)};
-    }, "The export stopped unexpectedly.");
-    thread.join();
-    return outcome;
-}
-
-}  // namespace
-
 ExportRun::ExportRun(ExportRunner runner, QObject* parent)
     : QObject(parent)
     , m_runner(std::move(runner))
 {
-    cancelWorkersAtExit(this, [this] {
-        if (m_job)
-            m_job->cancel();
-    });
 }
 
-ExportRun::~ExportRun()
-{
-    forgetWorkers(this);
-    if (m_job)
-        cancelAtExit(m_job);
-}
+// A run under way goes on: it still writes its file, and the quit cancels it.
+ExportRun::~ExportRun() = default;
 
 bool ExportRun::start(ExportRequest request, const QUrl& destination, std::function<void()> done)
 {
@@ -72,28 +42,33 @@ bool ExportRun::start(ExportRequest request, const QUrl& destination, std::funct
                 done();
         });
     };
-    startPoolTask(
-        editorWorkers(), "export run",
+    // An export keeps every processor busy for minutes; at a lower priority (which the composing
+    // and encoding threads it starts inherit), it leaves the main thread the time it needs to
+    // paint, however loaded the machine is. The quit, which owns the run, cancels it and waits.
+    auto worker = std::make_unique<WorkerThread>();
+    worker->start(
+        "export",
         [=] {
+            lowerCurrentThreadPriority();
             const auto progress = [self, job](double value) {
                 postToMain(self, [job, value](ExportRun* owner) {
                     if (owner && owner->m_job == job)
                         owner->setProgress(value);
                 });
             };
-            ExportOutcome outcome;
             if (!destination.isLocalFile())
-                outcome = {ExportOutcome::Status::failed,
-                           QStringLiteral("Only files on this computer can be written.")};
+                deliver({ExportOutcome::Status::failed, QStringLiteral("Only files on this computer can be written.")});
             else if (!run)
-                outcome = {ExportOutcome::Status::failed, description(EditorError::exportUnavailable)};
+                deliver({ExportOutcome::Status::failed, description(EditorError::exportUnavailable)});
             else
-                outcome = runInBackground([&] { return run(request, progress); });
-            deliver(outcome);
+                deliver(run(request, progress));
         },
+        // Whatever the run throws is its failure, with the exception's words where it has any.
         [=](const std::string& reason) {
             deliver({ExportOutcome::Status::failed, QString::fromStdString(reason)});
-        });
+        },
+        "The export stopped unexpectedly.");
+    QuitWork::adopt(std::move(worker), "export", [job] { job->cancel(); });
     return true;
 }
 

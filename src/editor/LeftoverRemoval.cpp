@@ -1,9 +1,9 @@
 #include "editor/LeftoverRemoval.h"
 
 #include "platform/system/PoolTask.h"
+#include "platform/system/QuitWork.h"
 #include "rendering/ExporterTemporaries.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtDebug>
 
@@ -11,56 +11,22 @@
 #include <memory>
 
 namespace sablewick::LeftoverRemoval {
-namespace {
-
-// Long enough for the removal to notice the stop between two files; a file system that takes
-// longer for one file does not answer, and the quit does not wait on it.
-constexpr int stopBoundMilliseconds = 2000;
-
-struct Removal {
-    QThreadPool* pool = nullptr;
-    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-};
-
-Removal& removal()
-{
-    static Removal state;
-    return state;
-}
-
-void stopRemoval()
-{
-    Removal& state = removal();
-    state.stop->store(true);
-    // A pool still busy after the bound is never deleted, since its destructor would wait for it:
-    // its thread ends with the process.
-    if (state.pool->waitForDone(stopBoundMilliseconds))
-        delete state.pool;
-    else
-        qWarning("The removal of old export files did not stop in time and is left to the end of the process.");
-    state.pool = nullptr;
-    // The removal let go keeps the stop it was given; an application object made afterwards starts
-    // afresh.
-    state.stop = std::make_shared<std::atomic<bool>>(false);
-}
-
-}  // namespace
 
 void start(QStringList folders)
 {
-    Removal& state = removal();
-    if (!state.pool) {
-        state.pool = new QThreadPool;
-        state.pool->setMaxThreadCount(1);
-        qAddPostRoutine(stopRemoval);
-    }
+    // The quit asks the removal to stop before its next file; the flag is the removal's own, so
+    // one let go at a quit keeps it.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    QuitWork::cancelAtQuit(stop.get(), [stop] { stop->store(true); });
     startPoolTask(
-        *state.pool, "leftovers",
-        [folders = std::move(folders), stop = state.stop] {
+        QuitWork::pool("leftovers", 1), "leftovers",
+        [folders = std::move(folders), stop] {
             for (const QString& folder : folders)
                 ExporterTemporaries::removeLeftovers(folder, [&stop] { return stop->load(); });
+            QuitWork::forget(stop.get());
         },
-        [](const std::string& reason) {
+        [stop](const std::string& reason) {
+            QuitWork::forget(stop.get());
             qWarning("The removal of old export files stopped: %s", reason.c_str());
         });
 }

@@ -1,6 +1,7 @@
 #include "editor/OrderedWrites.h"
 
 #include "editor/EditorWorkers.h"
+#include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/WorkerThread.h"
@@ -38,9 +39,6 @@ struct OrderedWrites::State : std::enable_shared_from_this<State> {
         std::optional<QString> failure;
     };
 
-    explicit State(bool replaces) : newestReplacesWaiting(replaces) {}
-
-    const bool newestReplacesWaiting;
     mutable std::mutex mutex;
     std::condition_variable idle;
     std::deque<Waiting> waiting;
@@ -102,21 +100,19 @@ struct OrderedWrites::State : std::enable_shared_from_this<State> {
     }
 };
 
-OrderedWrites::OrderedWrites(bool newestReplacesWaiting) : m_state(std::make_shared<State>(newestReplacesWaiting)) {}
+OrderedWrites::OrderedWrites() : m_state(std::make_shared<State>()) {}
 
 OrderedWrites::~OrderedWrites() = default;
 
 void OrderedWrites::write(const QString& path, Write write, Outcome outcome)
 {
     std::lock_guard lock(m_state->mutex);
-    if (m_state->newestReplacesWaiting)
-        m_state->dropWaiting(path);
     m_state->waiting.push_back({path, std::move(write), std::move(outcome)});
     if (m_state->writing)
         return;  // the worker under way takes it in its turn
     m_state->writing = true;
     startPoolTask(
-        editorWorkers(), "ordered writes", [state = m_state] { state->drain(); },
+        editorWorkers(), "project save", [state = m_state] { state->drain(); },
         [state = m_state](const std::string&) {
             // Whatever broke the drain outside a write, the queue is not left held: the
             // next write takes up what waits.

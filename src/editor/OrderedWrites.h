@@ -23,10 +23,8 @@ public:
     // Runs on the main thread with the failure of its write, none when the file was written.
     using Outcome = std::function<void(const std::optional<QString>& failure)>;
 
-    // With `newestReplacesWaiting`, a write still waiting when a newer one of the same file is
-    // asked for is dropped unwritten and its outcome never runs (copies that the newer one
-    // replaces anyway); otherwise every write asked for is made.
-    explicit OrderedWrites(bool newestReplacesWaiting);
+    // Every write asked for is made.
+    OrderedWrites();
     ~OrderedWrites();
     OrderedWrites(const OrderedWrites&) = delete;
     OrderedWrites& operator=(const OrderedWrites&) = delete;

@@ -9,38 +9,32 @@ namespace sablewick {
 
 namespace {
 
-std::optional<QString> writeCopy(const QString& path, const FocusProject& project)
+void writeCopy(const QString& path, const FocusProject& project)
 {
-    try {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            return QStringLiteral("The folder of the recovery copy cannot be made.");
-        ProjectFile::writeRecovery(path, project);
-    } catch (const DocumentError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return std::nullopt;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw DocumentError(DocumentError::Kind::io, "The folder of the recovery copy cannot be made.");
+    ProjectFile::writeRecovery(path, project);
 }
 
 }  // namespace
 
 void RecoveryWriter::write(const QString& path, FocusProject project, Outcome outcome)
 {
-    m_writes.write(
-        path, [path, project = std::move(project)] { return writeCopy(path, project); },
-        [outcome = std::move(outcome)](const std::optional<QString>& failure) {
-            if (outcome)
-                outcome(!failure);
-        });
+    m_writer.write([path, project = std::move(project)] { writeCopy(path, project); },
+                   [outcome = std::move(outcome)](const std::optional<std::string>& failure) {
+                       if (outcome)
+                           outcome(!failure);
+                   });
 }
 
 bool RecoveryWriter::writeNow(const QString& path, const FocusProject& project)
 {
-    return !m_writes.writeNow(path, [&] { return writeCopy(path, project); });
+    return !m_writer.writeNow([&] { writeCopy(path, project); });
 }
 
 void RecoveryWriter::finish()
 {
-    m_writes.finish();
+    m_writer.finish();
 }
 
 }  // namespace sablewick

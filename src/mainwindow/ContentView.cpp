@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcessEnvironment>
 #include <QProgressBar>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace sablewick {
 
@@ -279,6 +282,7 @@ void ContentView::refresh()
         reopen->setEnabled(!recorder.isBusy() && !m_editor.exporter().isExporting());
 
     showWorkspace(movieOpen);
+    focusNewMovie();
     m_welcome->setRecentProjects(m_editor.document().recentProjects());
     m_welcome->setRecoveryAvailable(m_editor.document().recoveryAvailable());
     m_welcome->setImageRecoveryAvailable(m_session.imageRecoveryAvailable());
@@ -335,6 +339,19 @@ void ContentView::showWorkspace(bool show)
     if (show)
         ensureWorkspace();
     m_stack->setCurrentWidget(show ? m_workspace : m_stack->widget(0));
+}
+
+void ContentView::focusNewMovie()
+{
+    const std::optional<QUrl> movie = m_editor.document().movieURL();
+    if (std::exchange(m_focusedMovie, movie) == movie || !movie || !m_workspace)
+        return;
+    // Left alone, the focus falls to the workspace's first control, which takes Space for its own
+    // press: the window's play key would do nothing until the user clicked somewhere. The
+    // workspace itself answers no key, so its shortcuts have them all; Tab goes on from there.
+    if (qobject_cast<QLineEdit*>(window()->focusWidget()))
+        return;
+    m_workspace->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ContentView::workspace() const

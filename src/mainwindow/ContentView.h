@@ -8,9 +8,11 @@
 #include "workspace/WorkspaceViews.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <map>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -118,6 +120,8 @@ private:
     void restyleIcons();
     void ensureWorkspace();
     void showWorkspace(bool show);
+    // Gives the workspace the focus for a movie that has just opened, unless a text field has it.
+    void focusNewMovie();
     void refreshInspector();
     void updateExportProgress();
     void recorderChanged();
@@ -149,6 +153,7 @@ private:
     QWidget* m_inspectorColumn = nullptr;
     StudioInspector* m_inspector = nullptr;
     std::optional<InspectorTab> m_inspectorPageTab;
+    std::optional<QUrl> m_focusedMovie;  // the movie focusNewMovie last ran for
     QWidget* m_captureStrip = nullptr;
     StudioLabel* m_captureStatus = nullptr;
     QToolBar* m_toolbar = nullptr;

@@ -105,25 +105,9 @@ bool DocumentFlow::saveProjectAs()
     if (!chosen)
         return false;
     const QUrl url = QUrl::fromLocalFile(DocumentFile::withExtension(chosen->toLocalFile(), ProjectFile::extension));
-    if (!mayWriteInstead(*chosen, url))
+    if (!mayWriteCorrected(m_dialogs, FilePanelKind::movies, *chosen, url))
         return false;
     m_editor.document().saveProject(url);
-    return true;
-}
-
-bool DocumentFlow::mayWriteInstead(const QUrl& chosen, const QUrl& written)
-{
-    if (written == chosen)
-        return true;
-    // The panel asked before replacing the name that was typed, not the one corrected here.
-    if (QFileInfo::exists(written.toLocalFile())
-        && m_dialogs.runAlert({MainWindowText::replaceExportMessage.arg(written.fileName()),
-                               MainWindowText::replaceCorrectedDetail,
-                               {MainWindowText::replaceButton, MainWindowText::cancelButton},
-                               1})
-            != 0)
-        return false;
-    m_dialogs.willWrite(FilePanelKind::movies, written);
     return true;
 }
 
@@ -135,7 +119,7 @@ void DocumentFlow::exportMovie(const ExportOptions& options)
     if (!url)
         return;
     const QUrl destination = exportDestination(*url, options.format);
-    if (!mayWriteInstead(*url, destination))
+    if (!mayWriteCorrected(m_dialogs, FilePanelKind::movies, *url, destination))
         return;
     m_editor.exporter().export_(destination, options);
 }
@@ -229,18 +213,14 @@ QString DocumentFlow::exportFileName(ExportFormat format)
 
 QUrl DocumentFlow::exportDestination(const QUrl& chosen, ExportFormat format)
 {
-    const QString wanted = fileExtension(format);
-    const QString name = chosen.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    // A name that is only an extension (".mp4") is a hidden file's name, not a type.
-    const QString suffix = dot > 0 ? name.mid(dot + 1) : QString();
-    if (suffix.compare(wanted, Qt::CaseInsensitive) == 0)
-        return chosen;
-    QStringList known = movieTypes().front().patterns;
-    known.append(QStringLiteral("*.gif"));
-    const bool replace = !suffix.isEmpty() && known.contains(QStringLiteral("*.") + suffix.toLower());
-    QUrl destination = chosen.adjusted(QUrl::RemoveFilename);
-    destination.setPath(destination.path() + (replace ? name.left(dot) : name) + QLatin1Char('.') + wanted);
+    QStringList known{QStringLiteral("gif")};
+    const std::vector<FileTypeFilter> movies = movieTypes();
+    for (const QString& pattern : movies.front().patterns)
+        known.append(pattern.mid(2));  // "*.mp4"
+    QUrl destination = chosen;
+    destination.setPath(
+        DocumentFile::withTypeExtension(chosen.path(QUrl::FullyDecoded), {fileExtension(format)}, known),
+        QUrl::DecodedMode);
     return destination;
 }
 

@@ -76,9 +76,6 @@ private:
     EditSnapshot snapshot() const;
     // Waits for the saves asked for; true when nothing is left unsaved.
     bool savedNow();
-    // Whether `written`, the name the user chose corrected to carry its extension, may be
-    // written: the user is asked before it replaces a file the panel did not ask about.
-    bool mayWriteInstead(const QUrl& chosen, const QUrl& written);
     void startMovieOpen(const QUrl& movie);
 
     EditorModel& m_editor;

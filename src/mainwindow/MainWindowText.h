@@ -35,12 +35,6 @@ inline const QString saveProjectButton = QStringLiteral("Save project");
 inline const QString cancelButton = QStringLiteral("Cancel");
 inline const QString discardChangesButton = QStringLiteral("Discard changes");
 
-// An export or a project whose name was given its extension would replace another file.
-inline const QString replaceExportMessage = QString::fromUtf8("“%1” already exists. Do you want to replace it?");
-inline const QString replaceCorrectedDetail =
-    QStringLiteral("The file is written under this name, with the extension of its type.");
-inline const QString replaceButton = QStringLiteral("Replace");
-
 // The offers of the edits that an earlier run left, and the prompt before something replaces the
 // image edit that waits.
 inline const QString recoveryTitle = QStringLiteral("Your last edit is ready");

@@ -116,7 +116,7 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     headerLayout->addLayout(titles, 1);
     m_close = new StudioIconButton(QStringLiteral("Close recording setup"), QStringLiteral("xmark"),
                                    StudioButtonVariant::tertiary, StudioControlSize::compact, header);
-    connect(m_close, &QAbstractButton::clicked, this, &RecordingSetupSheet::dismissRequested);
+    connect(m_close, &QAbstractButton::clicked, this, &RecordingSetupSheet::cancelOrDismiss);
     headerLayout->addWidget(m_close, 0, Qt::AlignTop);
     stack->addWidget(header);
 
@@ -124,6 +124,9 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     m_form->setWidgetResizable(true);
     m_form->setFrameShape(QFrame::NoFrame);
     m_form->viewport()->setAutoFillBackground(false);
+    // The switches inside are the keyboard's stops; the view around them, which shows no focus,
+    // is none.
+    m_form->setFocusPolicy(Qt::NoFocus);
     stack->addWidget(m_form);
 
     m_notice = new QWidget(this);
@@ -146,7 +149,7 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     bottomLayout->addStretch(1);
     bottomLayout->addSpacing(12);
     m_cancel = new StudioButton(QStringLiteral("Cancel"), QString(), StudioButtonVariant::secondary, StudioControlSize::regular, bottom);
-    connect(m_cancel, &QAbstractButton::clicked, this, &RecordingSetupSheet::dismissRequested);
+    connect(m_cancel, &QAbstractButton::clicked, this, &RecordingSetupSheet::cancelOrDismiss);
     bottomLayout->addWidget(m_cancel);
     m_start = new StudioButton(QStringLiteral("Start recording"), QStringLiteral("record.circle"),
                                StudioButtonVariant::primary, StudioControlSize::regular, bottom);
@@ -160,13 +163,15 @@ RecordingSetupSheet::RecordingSetupSheet(StudioBinding<RecordingOptions> options
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_cancel->isEnabled())
-            emit dismissRequested();
+            cancelOrDismiss();
     });
     makeDefaultButton(this, m_start);
 
-    for (auto signal : {&Recorder::isStartingChanged, &Recorder::noticeChanged, &Recorder::needsScreenPermissionChanged,
-                        &Recorder::needsMicrophonePermissionChanged, &Recorder::needsRestartChanged})
+    for (auto signal : {&Recorder::isStartingChanged, &Recorder::isWaitingForShareChanged, &Recorder::noticeChanged,
+                        &Recorder::needsScreenPermissionChanged, &Recorder::needsMicrophonePermissionChanged,
+                        &Recorder::needsRestartChanged})
         connect(&m_recorder, signal, this, &RecordingSetupSheet::rebuild);
+    connect(&m_recorder, &Recorder::isStartingChanged, this, &RecordingSetupSheet::takeFocusAfterFailedStart);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         followScreen(screen);
         refreshCapabilities();
@@ -226,7 +231,7 @@ void RecordingSetupSheet::edit(const std::function<void(RecordingOptions&)>& cha
 
 int RecordingSetupSheet::formHeight() const
 {
-    if (m_recorder.notice())
+    if (m_recorder.notice() || m_recorder.isWaitingForShare())
         return 310;
     // A one-line note stands where the typing section would.
     return m_capabilities.typingAccess || m_capabilities.inputNote ? 350 : 440;
@@ -239,6 +244,27 @@ bool RecordingSetupSheet::canStart() const
 }
 
 bool RecordingSetupSheet::canDismiss() const { return !m_recorder.isStarting(); }
+
+void RecordingSetupSheet::cancelOrDismiss()
+{
+    // While the desktop is asked for the screen, the sheet's way out ends the wait and stays.
+    if (m_recorder.isWaitingForShare())
+        m_recorder.cancelStart();
+    else
+        emit dismissRequested();
+}
+
+void RecordingSetupSheet::takeFocusAfterFailedStart()
+{
+    // A start that ended without a recording leaves the sheet saying why: the keyboard comes back
+    // to it, on the start, rather than to whichever window the desktop brings forward.
+    if (m_recorder.isStarting() || m_recorder.isRecording() || !isVisible())
+        return;
+    QWidget* sheetWindow = window();
+    sheetWindow->raise();
+    sheetWindow->activateWindow();
+    m_start->setFocus(Qt::OtherFocusReason);
+}
 
 QWidget* RecordingSetupSheet::buildForm()
 {
@@ -291,8 +317,10 @@ void RecordingSetupSheet::addScreenSection(QVBoxLayout* layout, QWidget* form, c
         rowLayout->addWidget(picker);
         screen->addWidget(row);
         if (const RecordingDisplayChoice* chosen = m_capabilities.display(o.displayID)) {
-            QWidget* size = symbolLabel(QStringLiteral("viewfinder"), RecordingSetupText::sizeLine(chosen->captureSize),
-                                        StudioTextStyle::caption, StudioLabelRole::secondary, form);
+            QWidget* size =
+                symbolLabel(QStringLiteral("viewfinder"),
+                            RecordingSetupText::sizeLine(chosen->captureSize, m_capabilities.desktopFrameRate),
+                            StudioTextStyle::caption, StudioLabelRole::secondary, form);
             size->setObjectName(QStringLiteral("sizeLine"));
             screen->addWidget(size);
         }
@@ -334,9 +362,21 @@ void RecordingSetupSheet::addAudioSection(QVBoxLayout* layout, QWidget* form, co
 void RecordingSetupSheet::addPointerSection(QVBoxLayout* layout, QWidget* form, const RecordingOptions& o)
 {
     QVBoxLayout* pointer = section(layout, form, QStringLiteral("Pointer"));
-    pointer->addWidget(option(QStringLiteral("Show pointer"),
-                              QStringLiteral("You can adjust its appearance in the editor"),
-                              optionFlag(&RecordingOptions::showCursor), form));
+    // Where the desktop draws the pointer in whatever is asked, the switch shows it on, off limits,
+    // and says why; the choice is kept for a desktop that can leave it out.
+    const std::optional<QString> pointerFixed = m_capabilities.pointerNote;
+    const bool pointerShown = o.showCursor || pointerFixed;
+    QWidget* showPointer =
+        option(QStringLiteral("Show pointer"),
+               pointerFixed.value_or(QStringLiteral("You can adjust its appearance in the editor")),
+               {[this, pointerFixed] { return pointerFixed || options().showCursor; },
+                [this](const bool& on) { edit([&](RecordingOptions& changed) { changed.showCursor = on; }); }},
+               form);
+    if (pointerFixed) {
+        showPointer->setEnabled(false);
+        showPointer->setToolTip(*pointerFixed);
+    }
+    pointer->addWidget(showPointer);
     // Where no click can reach this program, there is nothing to ring: the switch is off and
     // says why, and the choice is kept for a session that sees clicks.
     const std::optional<QString> clicksUnseen = m_capabilities.typingAccess ? std::nullopt : m_capabilities.inputNote;
@@ -345,7 +385,7 @@ void RecordingSetupSheet::addPointerSection(QVBoxLayout* layout, QWidget* form, 
                {[this, clicksUnseen] { return !clicksUnseen && options().showClicks; },
                 [this](const bool& on) { edit([&](RecordingOptions& changed) { changed.showClicks = on; }); }},
                form);
-    clicks->setEnabled(o.showCursor && !clicksUnseen);  // the value is kept while the pointer is off
+    clicks->setEnabled(pointerShown && !clicksUnseen);  // the value is kept while the pointer is off
     if (clicksUnseen)
         clicks->setToolTip(*clicksUnseen);
     pointer->addWidget(clicks);
@@ -392,9 +432,10 @@ void RecordingSetupSheet::refreshState()
 {
     const RecordingOptions o = options();
     const bool starting = m_recorder.isStarting();
+    const bool waiting = m_recorder.isWaitingForShare();
     m_form->setEnabled(!starting);
-    m_close->setEnabled(!starting);
-    m_cancel->setEnabled(!starting);
+    m_close->setEnabled(!starting || waiting);
+    m_cancel->setEnabled(!starting || waiting);
     m_start->setText(starting ? QStringLiteral("Starting…") : QStringLiteral("Start recording"));
     m_start->setLoading(starting);
     m_start->setEnabled(canStart());
@@ -409,8 +450,12 @@ void RecordingSetupSheet::refreshState()
         }
         delete item;
     }
-    m_notice->setVisible(m_recorder.notice().has_value());
-    if (const std::optional<QString> notice = m_recorder.notice()) {
+    m_notice->setVisible(m_recorder.notice().has_value() || waiting);
+    if (waiting) {
+        m_noticeLayout->addWidget(symbolLabel(QStringLiteral("info.circle"),
+                                              QStringLiteral("Waiting for the desktop to share the screen…"),
+                                              StudioTextStyle::callout, StudioLabelRole::primary, m_notice));
+    } else if (const std::optional<QString> notice = m_recorder.notice()) {
         m_noticeLayout->addWidget(symbolLabel(QStringLiteral("info.circle"), *notice, StudioTextStyle::callout,
                                               StudioLabelRole::primary, m_notice));
         auto pane = [this](const QString& title, const QString& anchor) {

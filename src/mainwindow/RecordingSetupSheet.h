@@ -46,7 +46,7 @@ public:
     void followDevices(const DeviceWatcher& watch);
     const RecordingCapabilities& capabilities() const { return m_capabilities; }
 
-    // 310 with a notice, else 350 with typing access, else 440.
+    // 310 with a notice (or the wait for the desktop's share), else 350 with typing access, else 440.
     int formHeight() const;
     bool canStart() const;
     // A close other than through the sheet's own buttons is refused while the recorder starts.
@@ -70,6 +70,9 @@ private:
     QWidget* firstControl() const;
     void rebuild();
     void refreshState();
+    // Cancel, Escape and the close button: they end a wait for the desktop's share, else close.
+    void cancelOrDismiss();
+    void takeFocusAfterFailedStart();
     void followScreen(QScreen* screen);
     QWidget* buildForm();
     StudioBinding<bool> optionFlag(bool RecordingOptions::*member);

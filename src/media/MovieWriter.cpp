@@ -1,8 +1,8 @@
 #include "media/MovieWriter.h"
 #include "media/Yuv420Frame.h"
 
-#include "media/CancelledFlushes.h"
 #include "media/MovieOutput.h"
+#include "platform/system/QuitWork.h"
 #include "platform/system/WorkerThread.h"
 
 extern "C" {
@@ -367,8 +367,10 @@ void MovieWriter::finish()
         }
     }
     if (cancelled) {
+        // Told to stop, the flush ends at the encoder's next packet, which can take a second at
+        // large sizes: the cancel does not wait for it, the quit does.
         s.output->stop();
-        CancelledFlushes::keep(std::move(thread));
+        QuitWork::adopt(std::move(thread), "cancelled export's movie flush");
         ffmpeg::removePartialFile(s.path());
         throw MediaError(MediaErrorKind::cancelled, s.path(), {});
     }

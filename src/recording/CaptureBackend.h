@@ -167,6 +167,18 @@ public:
     // The number of the main display, when the platform can tell.
     virtual std::optional<std::uint32_t> mainDisplayID() = 0;
 
+    // Asks the desktop for the screen that a capture of `request` records, where it must be asked
+    // before any picture comes (the portal, whose dialog may show meanwhile): the application's
+    // windows are still on the screen. `done` runs once on the main thread with the failure, or
+    // none when the next startCapture may take what was granted; at once where nothing is asked.
+    virtual void shareScreen(const CaptureRequest& request, std::function<void(std::optional<CaptureError>)> done)
+    {
+        (void)request;
+        done(std::nullopt);
+    }
+    // Drops a share still asked for (its `done` never runs) or granted and not taken by a start.
+    virtual void abandonShare() {}
+
     // Starts a capture. `done` is called exactly once, on any thread, with the running session
     // or the failure; a failed start leaves nothing running.
     virtual void startCapture(const CaptureRequest& request, CaptureEvents events,
@@ -187,8 +199,15 @@ public:
     // Why clicks and typing cannot be seen whatever the user allows (the session keeps them from
     // every application), in one sentence; none where allowing input monitoring would help.
     virtual std::optional<QString> inputUnavailableReason() { return std::nullopt; }
+    // How many pictures a second a recording holds at most where the desktop decides it, not the
+    // request: the bound of the last share, 0 while no share has told it. None where the capture
+    // takes the pictures it asks for.
+    virtual std::optional<int> desktopFrameRate() { return std::nullopt; }
     // Why the recording panel shows in recordings, in one sentence; none where it is left out.
     virtual std::optional<QString> panelShownReason() { return std::nullopt; }
+    // Why the pointer is in every recording whatever the user chose, in one sentence; none where
+    // it can be left out.
+    virtual std::optional<QString> pointerAlwaysShownReason() { return std::nullopt; }
     // Why the pointer's position over other applications cannot be read (so no zoom can be
     // marked at it), in one sentence; none where it can.
     virtual std::optional<QString> pointerUnknownReason() { return std::nullopt; }

@@ -5,10 +5,15 @@
 #include "platform/system/PreferencesStore.h"
 #include "platform/wayland/PipeWireScreenStream.h"
 #include "platform/wayland/PortalScreenCast.h"
+#include "platform/wayland/WaylandDesktop.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "recording/DefaultMicrophone.h"
 #include "recording/RecordingLog.h"
 #include "recording/ScreenCaptureSession.h"
+
+#include <cmath>
+
+#include <unistd.h>
 
 namespace sablewick {
 
@@ -120,6 +125,7 @@ PortalCaptureBackend::PortalCaptureBackend(PreferencesStore* preferences)
 
 PortalCaptureBackend::~PortalCaptureBackend()
 {
+    abandonShare();
     m_portalRequests.reset();  // a portal answer after this finds no one to tell
 }
 
@@ -177,48 +183,79 @@ std::optional<std::uint32_t> PortalCaptureBackend::mainDisplayID()
     return std::nullopt;
 }
 
-void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEvents events,
-                                        std::function<void(CaptureStart)> done)
+void PortalCaptureBackend::shareScreen(const CaptureRequest& request,
+                                       std::function<void(std::optional<CaptureError>)> done)
 {
+    abandonShare();
     // The portal, not the application, decides which display is shared: the user picks it in
     // the portal's dialog. The movie keeps the size asked for and the picture is scaled into it.
     auto* cast = new PortalScreenCast(m_portalRequests.get());
-    cast->start(restoreToken(), request.showPointer, [this, cast, request, events, done](PortalScreenCastResult result) {
+    m_asking = cast;
+    const bool pointerDrawn = request.showPointer || pointerAlwaysShownReason().has_value();
+    cast->start(restoreToken(), pointerDrawn, [this, cast, done](PortalScreenCastResult result) {
         cast->deleteLater();
+        m_asking = nullptr;
         if (result.outcome == PortalResponse::Outcome::cancelled) {
-            done(CaptureStart{nullptr,
-                              CaptureError(QStringLiteral("The screen share was not granted: the desktop's "
-                                                          "dialog was cancelled or refused. Start recording "
-                                                          "again to choose a screen to share."),
-                                           CaptureError::Kind::cancelled)});
+            done(CaptureError(QStringLiteral("The screen share was not granted: the desktop's dialog was cancelled or "
+                                             "refused. Start recording again to choose a screen to share."),
+                              CaptureError::Kind::cancelled));
             return;
         }
         if (result.outcome != PortalResponse::Outcome::success || !result.stream) {
-            done(CaptureStart{nullptr, CaptureError(result.error)});
+            qCWarning(lcRecording) << "The desktop did not share the screen:" << result.error;
+            done(CaptureError(result.error));
             return;
         }
         if (!result.restoreToken.isEmpty())
             keepRestoreToken(result.restoreToken);
-        const PortalScreenCastStream shared = *result.stream;
-        ScreenRecordingSettings settings = screenRecordingSettings(request);
-        // The desktop may stop sharing before the stream's node goes, or without its going.
-        auto closing = std::make_shared<ShareClosing>();
-        m_closedWatch =
-            std::make_unique<PortalSessionClosedWatch>(result.session->handle(), [closing] { closing->close(); });
-        m_starters.start(
-            [this, settings, shared, session = result.session, events, frame = request.display.frame,
-             closing]() mutable -> std::shared_ptr<CaptureSession> {
-                auto share = std::make_shared<PortalShare>();
-                share->session = std::move(session);
-                share->stream = std::make_shared<PipeWireScreenStream>(shared.remote, shared.node, kFirstFrameTimeout);
-                closing->attach(share->stream);
-                settings.source = share->stream;
-                *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
-                return std::make_shared<PortalSession>(startScreenCapture(settings, events, share),
-                                                       shared.pointerInMetadata);
-            },
-            done);
+        m_granted = Granted{result.session, *result.stream};
+        done(std::nullopt);
     });
+}
+
+void PortalCaptureBackend::abandonShare()
+{
+    // The conversation goes with its requests, and the portal's session is closed with it.
+    delete m_asking.data();
+    if (m_granted && m_granted->stream.remote >= 0)
+        ::close(m_granted->stream.remote);  // the connection no stream took
+    m_granted.reset();
+}
+
+void PortalCaptureBackend::startCapture(const CaptureRequest& request, CaptureEvents events,
+                                        std::function<void(CaptureStart)> done)
+{
+    if (!m_granted) {
+        shareScreen(request, [this, request, events, done](std::optional<CaptureError> refused) {
+            if (refused)
+                done(CaptureStart{nullptr, *refused});
+            else
+                startCapture(request, events, done);
+        });
+        return;
+    }
+    const Granted granted = *std::exchange(m_granted, std::nullopt);
+    const PortalScreenCastStream shared = granted.stream;
+    ScreenRecordingSettings settings = screenRecordingSettings(request);
+    // The desktop may stop sharing before the stream's node goes, or without its going.
+    auto closing = std::make_shared<ShareClosing>();
+    m_closedWatch =
+        std::make_unique<PortalSessionClosedWatch>(granted.session->handle(), [closing] { closing->close(); });
+    m_starters.start(
+        [this, settings, shared, session = granted.session, events, frame = request.display.frame,
+         closing]() mutable -> std::shared_ptr<CaptureSession> {
+            auto share = std::make_shared<PortalShare>();
+            share->session = std::move(session);
+            share->stream = std::make_shared<PipeWireScreenStream>(shared.remote, shared.node, kFirstFrameTimeout);
+            closing->attach(share->stream);
+            settings.source = share->stream;
+            *m_stream.lock() = {share->stream, frame, shared.pointerInMetadata};
+            if (const std::optional<double> rate = share->stream->framesPerSecond())
+                *m_sharedRate.lock() = static_cast<int>(std::lround(*rate));
+            return std::make_shared<PortalSession>(startScreenCapture(settings, events, share),
+                                                   shared.pointerInMetadata);
+        },
+        done);
 }
 
 double PortalCaptureBackend::now() { return monotonicSeconds(); }
@@ -269,10 +306,31 @@ std::optional<QString> PortalCaptureBackend::inputUnavailableReason()
                           "pointer's path is recorded.");
 }
 
-// The portal shares the display as the compositor shows it, with no way to leave a window out.
+// The portal's stream sends pictures as often as the desktop lets it, which it tells only once
+// a share is under way.
+std::optional<int> PortalCaptureBackend::desktopFrameRate()
+{
+    return *m_sharedRate.lock();
+}
+
+// The portal shares the display as the compositor shows it, with no way to leave a window out,
+// and the compositor, not the panel, decides where the panel stands: sway centres it.
 std::optional<QString> PortalCaptureBackend::panelShownReason()
 {
-    return QStringLiteral("On Wayland the recording panel shows in the recording.");
+    if (isSwayDesktop())
+        return QStringLiteral("On this desktop the recording panel shows in the recording, in the middle of the "
+                              "screen.");
+    return QStringLiteral("On Wayland the recording panel shows in the recording, where the desktop places it.");
+}
+
+// A portal that cannot send the pointer beside the pictures leaves it in them: the one that would
+// leave it out (wlroots) can do so only where the output has a cursor plane of its own, which it
+// cannot promise. What the setup says, the portal is asked for: the pointer drawn in.
+std::optional<QString> PortalCaptureBackend::pointerAlwaysShownReason()
+{
+    if (pointerMetadata())
+        return std::nullopt;
+    return QStringLiteral("This desktop draws the pointer into the shared screen, so it is always in the recording.");
 }
 
 // Without the stream's pointer a Wayland client sees the pointer only over its own windows.

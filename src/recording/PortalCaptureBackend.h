@@ -2,13 +2,16 @@
 
 #include "platform/system/Guarded.h"
 #include "platform/screen/DisplayLayout.h"
+#include "platform/wayland/PortalScreenCast.h"
 #include "recording/CaptureBackend.h"
 #include "recording/CaptureStarters.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sablewick {
@@ -46,6 +49,9 @@ public:
     std::unique_ptr<DeviceWatch> watchMicrophones(std::function<void()> changed) override;
     std::vector<CaptureDisplay> displays() override;
     std::optional<std::uint32_t> mainDisplayID() override;
+    void shareScreen(const CaptureRequest& request, std::function<void(std::optional<CaptureError>)> done) override;
+    void abandonShare() override;
+    // Takes the share granted by shareScreen(), or asks for one first.
     void startCapture(const CaptureRequest& request, CaptureEvents events,
                       std::function<void(CaptureStart)> done) override;
     double now() override;
@@ -56,7 +62,9 @@ public:
     bool canMonitorInput() override;
     std::optional<QString> inputUnavailableReason() override;
     std::optional<QString> panelShownReason() override;
+    std::optional<int> desktopFrameRate() override;
     std::optional<QString> pointerUnknownReason() override;
+    std::optional<QString> pointerAlwaysShownReason() override;
 
 private:
     QString restoreToken() const;
@@ -66,6 +74,13 @@ private:
     PreferencesStore* m_preferences;
     QString m_token;  // without preferences
     std::unique_ptr<QObject> m_portalRequests;  // parent of the portal conversations under way
+    QPointer<PortalScreenCast> m_asking;        // the share asked for, until the portal answers
+    // What the portal shared, until a start takes it.
+    struct Granted {
+        std::shared_ptr<PortalScreenCastSession> session;
+        PortalScreenCastStream stream;
+    };
+    std::optional<Granted> m_granted;
     std::optional<DisplayLayout> m_layout;
     // The running capture's stream, set by its starter and read by the pointer's readers.
     struct Stream {
@@ -74,6 +89,7 @@ private:
         bool pointer = false;  // it sends the pointer's position
     };
     Guarded<Stream> m_stream;
+    Guarded<int> m_sharedRate{0};           // the last share's bound of pictures a second; 0: none known
     std::optional<bool> m_pointerMetadata;  // whether the portal offers the pointer's position
     std::unique_ptr<PortalSessionClosedWatch> m_closedWatch;  // of the last share handed out
     CaptureStarters m_starters;             // last: a start under way sets m_stream

@@ -55,10 +55,18 @@ Recorder::Recorder(CaptureBackend& backend, QString recordingsFolder, QObject* p
     connect(&m_pointerTimer, &QTimer::timeout, this, &Recorder::samplePointer);
     m_provisionalTimer.setInterval(std::chrono::seconds(1));
     connect(&m_provisionalTimer, &QTimer::timeout, this, &Recorder::updateProvisionalCopy);
+    m_startBound.setSingleShot(true);
+    m_startBound.setInterval(defaultStartPatience);
+    connect(&m_startBound, &QTimer::timeout, this, &Recorder::startTimedOut);
 }
 
 Recorder::~Recorder()
 {
+    // A start that never got its first picture leaves no empty movie behind.
+    if (m_isStarting) {
+        m_backend.abandonShare();
+        discardReservedMovie();
+    }
     removeEventMonitors();
     m_provisional.reset();
     m_session.reset();
@@ -121,16 +129,86 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
     }
     m_moviePath = request.moviePath;
 
+    m_startDone = std::move(done);
+    // The desktop is asked for the screen with the windows still in place: its dialog may show, and
+    // the setup says meanwhile what the start waits for. A desktop that never answers is given up.
+    setWaitingForShare(true);
+    m_startBound.start();
     const std::uint64_t generation = m_generation;
+    QPointer<Recorder> self(this);
+    m_backend.shareScreen(request, [self, generation, options, request](std::optional<CaptureError> refused) {
+        if (self)
+            self->screenShared(generation, options, request, std::move(refused));
+    });
+}
+
+void Recorder::screenShared(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,
+                            std::optional<CaptureError> refused)
+{
+    expectMainThread();
+    if (generation != m_generation || !m_isStarting)
+        return;  // given up meanwhile
+    setWaitingForShare(false);
+    if (refused) {
+        discardReservedMovie();
+        failStart(*refused);
+        return reportStart(false);
+    }
+    // The first picture has its own time to come.
+    m_startBound.start();
     if (!m_windows)
-        return startCapture(generation, options, request, std::move(done));
+        return startCapture(generation, options, request);
     // The first frame must not show our own windows: the capture starts once they are away.
     m_windowsAway = true;
     QPointer<Recorder> self(this);
-    m_windows->putAway([self, generation, options, request, done]() mutable {
-        if (self)
-            self->startCapture(generation, options, request, std::move(done));
+    m_windows->putAway([self, generation, options, request] {
+        if (self && generation == self->m_generation)
+            self->startCapture(generation, options, request);
     });
+}
+
+void Recorder::cancelStart()
+{
+    if (!m_isStarting)
+        return;
+    qCInfo(lcRecording) << "The start was cancelled before the first picture came.";
+    abandonStart(std::nullopt);
+}
+
+void Recorder::startTimedOut()
+{
+    const double seconds = double(m_startBound.interval()) / 1000.0;
+    const QString within = seconds == 1.0 ? QStringLiteral("1 second")
+                                          : QStringLiteral("%1 seconds").arg(QString::number(seconds, 'g', 3));
+    const QString reason =
+        (m_waitingForShare ? QStringLiteral("The desktop did not share the screen within %1.")
+                           : QStringLiteral("The shared screen sent no picture within %1."))
+            .arg(within)
+        + QStringLiteral(" Its screen-sharing service may have stopped; nothing was recorded.");
+    qCWarning(lcRecording) << "The start was given up:" << reason;
+    abandonStart(CaptureError(reason));
+}
+
+void Recorder::abandonStart(const std::optional<CaptureError>& reason)
+{
+    ++m_generation;  // a late answer is dropped, and a capture it brings ends as it goes
+    m_backend.abandonShare();
+    setWaitingForShare(false);
+    discardReservedMovie();
+    if (reason) {
+        failStart(*reason);
+    } else {
+        bringWindowsBack();
+        setStarting(false);
+    }
+    reportStart(false);
+}
+
+void Recorder::reportStart(bool running)
+{
+    m_startBound.stop();
+    if (std::function<void(bool)> done = std::exchange(m_startDone, nullptr))
+        done(running);
 }
 
 // Asks for the screen where it may not be recorded yet; a grant takes effect only after a restart.
@@ -190,16 +268,14 @@ CaptureRequest Recorder::requestFor(const CaptureDisplay& display, const Recordi
     return request;
 }
 
-void Recorder::startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,
-                            std::function<void(bool)> done)
+void Recorder::startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request)
 {
     QPointer<Recorder> self(this);
     m_backend.startCapture(request, makeCaptureEvents(generation),
-                           [self, generation, options, request, done](CaptureStart result) {
+                           [self, generation, options, request](CaptureStart result) {
                                // Dropped with the recorder: the session in `result` ends as it goes.
-                               postToMain(self, [self, generation, options, request, result, done]() mutable {
-                                   self->continueStart(generation, options, std::move(request), std::move(result),
-                                                       std::move(done));
+                               postToMain(self, [self, generation, options, request, result]() mutable {
+                                   self->continueStart(generation, options, std::move(request), std::move(result));
                                });
                            });
 }
@@ -211,19 +287,15 @@ void Recorder::bringWindowsBack()
 }
 
 void Recorder::continueStart(std::uint64_t generation, const RecordingOptions& options, CaptureRequest request,
-                             CaptureStart result, std::function<void(bool)> done)
+                             CaptureStart result)
 {
     expectMainThread();
-    auto finish = [&done](bool ok) {
-        if (done)
-            done(ok);
-    };
     if (generation != m_generation || !m_isStarting)
-        return finish(false);  // dropping `result` ends its capture
+        return;  // given up meanwhile: dropping `result` ends its capture
     if (!result.session) {
         discardReservedMovie();
         failStart(result.error.value_or(CaptureError(QStringLiteral("The capture did not start."))));
-        return finish(false);
+        return reportStart(false);
     }
 
     m_session = std::move(result.session);
@@ -260,7 +332,7 @@ void Recorder::continueStart(std::uint64_t generation, const RecordingOptions& o
     setNeedsScreenPermission(false);
     setNeedsRestart(false);
     setStarting(false);
-    finish(true);
+    reportStart(true);
 }
 
 void Recorder::failStart(const CaptureError& error)
@@ -287,9 +359,13 @@ void Recorder::failStart(const CaptureError& error)
 
 void Recorder::discardReservedMovie()
 {
-    // Only the empty placeholder is removed: a capture that wrote something keeps its file.
-    if (m_moviePath && QFileInfo(*m_moviePath).size() == 0)
+    // Only the empty placeholder is removed, with whatever lies beside it under its name: a capture
+    // that wrote something keeps its file.
+    if (m_moviePath && QFileInfo(*m_moviePath).size() == 0) {
         QFile::remove(*m_moviePath);
+        QFile::remove(FocusSidecar::pathFor(*m_moviePath));
+        QFile::remove(FocusSidecar::provisionalPathFor(*m_moviePath));
+    }
     m_moviePath.reset();
 }
 
@@ -666,6 +742,10 @@ void Recorder::setRecording(bool value)
 void Recorder::setStarting(bool value)
 {
     publish(m_isStarting, value, std::bind_front(&Recorder::isStartingChanged, this));
+}
+void Recorder::setWaitingForShare(bool value)
+{
+    publish(m_waitingForShare, value, std::bind_front(&Recorder::isWaitingForShareChanged, this));
 }
 void Recorder::setFinalizing(bool value)
 {

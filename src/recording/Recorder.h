@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -36,6 +37,8 @@ class Recorder : public QObject {
 public:
     static constexpr double samplingInterval = 1.0 / 30.0;
     static constexpr double typingGap = 0.55;
+    // How long a start waits for the desktop to share the screen, and then for its first picture.
+    static constexpr std::chrono::milliseconds defaultStartPatience{20000};
 
     using FinishAction = std::function<void(const QUrl& movie, const std::vector<FocusPoint>& events)>;
 
@@ -47,6 +50,8 @@ public:
     // --- published state
     bool isRecording() const { return m_isRecording; }
     bool isStarting() const { return m_isStarting; }
+    // The start waits for the desktop to share the screen; the windows are still on the screen.
+    bool isWaitingForShare() const { return m_waitingForShare; }
     bool isFinalizing() const { return m_isFinalizing; }
     const std::optional<QString>& notice() const { return m_notice; }
     bool needsScreenPermission() const { return m_needsScreenPermission; }
@@ -79,7 +84,13 @@ public:
     // nothing changes and `done` (if given) is called at once with false. Otherwise `done` is
     // called later with true when the capture runs, or false when the start failed (the reason
     // is in the notice and the flags).
+    //
+    // A start is no start until the capture's first picture has come: one whose share or first
+    // picture does not come within the patience fails with the reason, as one cancelled ends
+    // quietly; either way the windows are back, the reserved movie is gone and `done` gets false.
     void start(const RecordingOptions& options, std::function<void(bool)> done = {});
+    void cancelStart();
+    void setStartPatience(std::chrono::milliseconds patience) { m_startBound.setInterval(patience); }
     // Stops a running recording; does nothing otherwise. The movie is finished in the
     // background and the finish (or failure) is published when it is done.
     void stop();
@@ -103,6 +114,7 @@ public:
 signals:
     void isRecordingChanged();
     void isStartingChanged();
+    void isWaitingForShareChanged();
     void isFinalizingChanged();
     void noticeChanged();
     void needsScreenPermissionChanged();
@@ -117,11 +129,18 @@ private:
     CaptureDisplay chosenDisplay(const RecordingOptions& options) const;
     CaptureRequest requestFor(const CaptureDisplay& display, const RecordingOptions& options,
                               const std::optional<QString>& microphoneDevice) const;
-    void startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,
-                      std::function<void(bool)> done);
+    void screenShared(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request,
+                      std::optional<CaptureError> refused);
+    void startCapture(std::uint64_t generation, const RecordingOptions& options, const CaptureRequest& request);
     void bringWindowsBack();
     void continueStart(std::uint64_t generation, const RecordingOptions& options, CaptureRequest request,
-                       CaptureStart result, std::function<void(bool)> done);
+                       CaptureStart result);
+    void startTimedOut();
+    // Ends a start under way: with a reason it is told as a failed start, without one (the user's
+    // cancel) nothing is told.
+    void abandonStart(const std::optional<CaptureError>& reason);
+    // Tells the caller of start() how it ended.
+    void reportStart(bool running);
     void failStart(const CaptureError& error);
     void installEventMonitors();
     // Ends the sampling and the monitoring; samples read after `until` (the stop) are dropped.
@@ -151,6 +170,7 @@ private:
 
     void setRecording(bool value);
     void setStarting(bool value);
+    void setWaitingForShare(bool value);
     void setFinalizing(bool value);
     void setNotice(std::optional<QString> value);
     void setNeedsScreenPermission(bool value);
@@ -163,6 +183,9 @@ private:
 
     bool m_isRecording = false;
     bool m_isStarting = false;
+    bool m_waitingForShare = false;
+    std::function<void(bool)> m_startDone;  // of the start under way
+    QTimer m_startBound;                    // for the share, then for the first picture
     bool m_isFinalizing = false;
     std::optional<QString> m_notice;
     bool m_needsScreenPermission = false;

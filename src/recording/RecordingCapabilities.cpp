@@ -25,6 +25,8 @@ RecordingCapabilities RecordingCapabilities::read(CaptureBackend& backend)
     if (!result.typingAccess)
         result.inputNote = backend.inputUnavailableReason();
     result.panelNote = backend.panelShownReason();
+    result.desktopFrameRate = backend.desktopFrameRate();
+    result.pointerNote = backend.pointerAlwaysShownReason();
     return result;
 }
 
@@ -60,11 +62,18 @@ QString audioSummary(const RecordingOptions& options)
     return QStringLiteral("Silent recording");
 }
 
-QString sizeLine(QSizeF captureSize)
+QString sizeLine(QSizeF captureSize, std::optional<int> desktopFrameRate)
 {
-    return QStringLiteral("%1 × %2 · 60 fps")
+    const int asked = CaptureRequest{}.framesPerSecond;  // what every recording asks for
+    QString rate = QStringLiteral("%1 fps").arg(asked);
+    if (desktopFrameRate && *desktopFrameRate > 0)
+        rate = QStringLiteral("%1 fps").arg(std::min(asked, *desktopFrameRate));
+    else if (desktopFrameRate)
+        rate = QStringLiteral("up to %1 fps").arg(asked);
+    return QStringLiteral("%1 × %2 · %3")
         .arg(static_cast<qint64>(std::llround(captureSize.width())))
-        .arg(static_cast<qint64>(std::llround(captureSize.height())));
+        .arg(static_cast<qint64>(std::llround(captureSize.height())))
+        .arg(rate);
 }
 
 }  // namespace RecordingSetupText

@@ -29,6 +29,8 @@ struct RecordingCapabilities {
     bool typingAccess = false;  // clicks and typing of other applications can be seen
     std::optional<QString> inputNote;  // why they cannot be, when no setting would change it
     std::optional<QString> panelNote;  // why the recording panel shows in recordings, when it does
+    std::optional<int> desktopFrameRate;  // CaptureBackend::desktopFrameRate
+    std::optional<QString> pointerNote;   // why the pointer is in every recording, when it is
 
     // Reads everything from the recorder's platform. Never throws: what cannot be read is absent.
     static RecordingCapabilities read(CaptureBackend& backend);
@@ -43,8 +45,9 @@ namespace RecordingSetupText {
 
 // "System audio + microphone", "System audio", "Microphone only" or "Silent recording".
 QString audioSummary(const RecordingOptions& options);
-// "3024 × 1964 · 60 fps".
-QString sizeLine(QSizeF captureSize);
+// "3024 × 1964 · 60 fps"; where the desktop decides the rate (`desktopFrameRate`), its bound when
+// known ("· 30 fps"), else "· up to 60 fps".
+QString sizeLine(QSizeF captureSize, std::optional<int> desktopFrameRate = std::nullopt);
 
 }  // namespace RecordingSetupText
 }  // namespace sablewick

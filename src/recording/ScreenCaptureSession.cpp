@@ -29,6 +29,14 @@ QString diskFullNotice(const std::string& path)
         .arg(QString::number(kept, 'f', 1), movieName);
 }
 
+// A recording that could not start because its disk has no room names the folder, as an export
+// does: the movie's file is removed again, and the folder is what the user goes to free.
+QString diskFullAtStart(const std::string& path)
+{
+    return QStringLiteral("The disk that holds the folder “%1” is full. Free some space and record again.")
+        .arg(QFileInfo(QString::fromStdString(path)).absolutePath());
+}
+
 class ScreenCaptureSession : public CaptureSession {
 public:
     ScreenCaptureSession(std::unique_ptr<ScreenRecording> recording, std::shared_ptr<void> resources)
@@ -79,7 +87,14 @@ std::shared_ptr<CaptureSession> startScreenCapture(const ScreenRecordingSettings
             events.stopped(CaptureError(QString::fromStdString(reason)));
     };
     reports.soundLost = events.soundLost;
-    auto recording = std::make_unique<ScreenRecording>(settings, reports);
+    std::unique_ptr<ScreenRecording> recording;
+    try {
+        recording = std::make_unique<ScreenRecording>(settings, reports);
+    } catch (const MediaError& error) {
+        if (error.kind() != MediaErrorKind::diskFull)
+            throw;
+        throw CaptureError(diskFullAtStart(settings.path), CaptureError::Kind::diskFull);
+    }
     return std::make_shared<ScreenCaptureSession>(std::move(recording), std::move(resources));
 }
 

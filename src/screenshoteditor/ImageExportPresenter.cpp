@@ -1,5 +1,6 @@
 #include "screenshoteditor/ImageExportPresenter.h"
 
+#include "document/DocumentFile.h"
 #include "screenshots/ScreenshotRenderer.h"
 
 #include <QFileInfo>
@@ -59,6 +60,19 @@ FileTypeFilter fileType(ScreenshotFormat format)
     return format == ScreenshotFormat::jpeg
         ? FileTypeFilter{QStringLiteral("JPEG image"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}}
         : FileTypeFilter{QStringLiteral("PNG image"), {QStringLiteral("*.png")}};
+}
+
+QString exportPath(const QString& chosen, ScreenshotFormat format)
+{
+    const FileTypeFilter type = fileType(format);
+    QStringList accepted;
+    for (const QString& pattern : type.patterns)
+        accepted.append(pattern.mid(2));  // "*.png"
+    QStringList images;
+    for (const ScreenshotFormat other : formats)
+        images.append(fileExtension(other));
+    images.append(QStringLiteral("jpeg"));
+    return DocumentFile::withTypeExtension(chosen, accepted, images);
 }
 
 }  // namespace sablewick::ImageExportPresenter

@@ -33,6 +33,9 @@ QString exportButtonTitle(ScreenshotFormat format);  // "Export PNG"
 QString proposedFileName(const std::optional<QUrl>& sourceURL, ScreenshotFormat format);
 // The save panel's file type.
 FileTypeFilter fileType(ScreenshotFormat format);
+// Where the image goes when the user chose `chosen`: the name always ends in the format's
+// extension, so "shot1" becomes "shot1.png" and "shot1.jpg" chosen for a PNG "shot1.png".
+QString exportPath(const QString& chosen, ScreenshotFormat format);
 
 }  // namespace ImageExportPresenter
 }  // namespace sablewick

@@ -40,12 +40,13 @@ ImageExportSheet::ImageExportSheet(const ScreenshotModel& model, ImageExportChoi
     layout->setContentsMargins(28, 28, 28, 28);
     layout->setSpacing(20);
 
+    // The heading of the window's other sheet, with the close button at its trailing end.
+    auto* header = new QHBoxLayout;
     auto* title = new StudioLabel(QStringLiteral("Export image"), StudioTextStyle::largeTitle);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(26);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    title->setTextStyle(StudioTextStyle::largeTitle, QFont::DemiBold);
+    header->addWidget(title);
+    header->addStretch(1);
+    layout->addLayout(header);
 
     // Every choice redraws the sheet: the size line, the quality row and the button follow at once.
     StudioBinding<ScreenshotFormat> format{m_choices.format.get, [this](const ScreenshotFormat& value) {
@@ -105,6 +106,12 @@ ImageExportSheet::ImageExportSheet(const ScreenshotModel& model, ImageExportChoi
     connect(m_export, &StudioButton::clicked, this, [close] { close(true); });
     makeDefaultButton(this, m_export);
 
+    // Made last, the close button comes last to the keyboard, which starts on the format.
+    m_close = new StudioIconButton(QStringLiteral("Close export options"), QStringLiteral("xmark"),
+                                   StudioButtonVariant::tertiary, StudioControlSize::compact, this);
+    connect(m_close, &QAbstractButton::clicked, this, [close] { close(false); });
+    header->addWidget(m_close, 0, Qt::AlignVCenter);
+
     refresh();
 }
 
@@ -147,12 +154,19 @@ ImageExportProgress::ImageExportProgress(ScreenshotModel& model, QWidget* parent
 ExportPathChooser exportSavePanel(QWidget* parent)
 {
     return [parent](const QString& proposedName, ScreenshotFormat format) -> std::optional<QString> {
-        const std::optional<QUrl> chosen = QtStudioDialogs(parent).runSavePanel(
-            {QStringLiteral("Export image"), {ImageExportPresenter::fileType(format)}, proposedName, QString(),
-             FilePanelKind::images});
+        QtStudioDialogs dialogs(parent);
+        const std::optional<QUrl> chosen = dialogs.runSavePanel({QStringLiteral("Export image"),
+                                                                 {ImageExportPresenter::fileType(format)},
+                                                                 proposedName,
+                                                                 ImageExportPresenter::fileExtension(format),
+                                                                 FilePanelKind::images});
         if (!chosen)
             return std::nullopt;
-        return chosen->toLocalFile();
+        // Not every panel adds the extension, and a name may carry the other format's.
+        const QString path = ImageExportPresenter::exportPath(chosen->toLocalFile(), format);
+        if (!mayWriteCorrected(dialogs, FilePanelKind::images, *chosen, QUrl::fromLocalFile(path)))
+            return std::nullopt;
+        return path;
     };
 }
 

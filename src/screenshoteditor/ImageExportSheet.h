@@ -13,6 +13,7 @@ namespace sablewick {
 
 class ScreenshotModel;
 class StudioButton;
+class StudioIconButton;
 class StudioLabel;
 class StudioMenuPicker;
 class StudioSegments;
@@ -46,6 +47,7 @@ public:
     StudioLabel* note() const { return m_note; }
     StudioButton* cancelButton() const { return m_cancel; }
     StudioButton* exportButton() const { return m_export; }
+    StudioIconButton* closeButton() const { return m_close; }
 
 private:
     const ScreenshotModel& m_model;
@@ -57,6 +59,7 @@ private:
     StudioLabel* m_note = nullptr;
     StudioButton* m_cancel = nullptr;
     StudioButton* m_export = nullptr;
+    StudioIconButton* m_close = nullptr;
 };
 
 // The card over the window while an export renders: a busy indicator and a "Cancel" that stops it.

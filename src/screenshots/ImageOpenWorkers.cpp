@@ -1,13 +1,10 @@
 #include "screenshots/ImageOpenWorkers.h"
 
 #include "platform/system/PoolTask.h"
+#include "platform/system/QuitWork.h"
 #include "rendering/ExportJob.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
-
-#include <algorithm>
-#include <vector>
 
 namespace sablewick::ImageOpenWorkers {
 namespace {
@@ -15,50 +12,30 @@ namespace {
 // An open runs per model at a time; the others are abandoned ones on their way out.
 constexpr int kThreads = 3;
 
-struct Workers {
-    QThreadPool* pool = nullptr;
-    std::vector<std::weak_ptr<ExportJob>> jobs;
-};
-
-Workers& workers()
-{
-    static Workers state;
-    return state;
-}
-
-void stop()
-{
-    Workers& state = workers();
-    for (const std::weak_ptr<ExportJob>& job : state.jobs)
-        if (const std::shared_ptr<ExportJob> running = job.lock())
-            running->cancel();
-    state.jobs.clear();
-    if (state.pool) {
-        state.pool->waitForDone();
-        delete state.pool;
-        state.pool = nullptr;
-    }
-}
+QThreadPool& workers() { return QuitWork::pool("image opens", kThreads); }
 
 }  // namespace
 
 void start(std::shared_ptr<ExportJob> job, std::function<void()> task, std::function<void(const std::string&)> failed)
 {
-    Workers& state = workers();
-    if (!state.pool) {
-        state.pool = new QThreadPool;
-        state.pool->setMaxThreadCount(kThreads);
-        qAddPostRoutine(stop);
-    }
-    std::erase_if(state.jobs, [](const std::weak_ptr<ExportJob>& known) { return known.expired(); });
-    state.jobs.push_back(job);
-    startPoolTask(*state.pool, "image worker", std::move(task), std::move(failed));
+    // The quit cancels the open while it runs: it holds its job, so the job's address names it.
+    QuitWork::cancelAtQuit(job.get(), [weak = std::weak_ptr<ExportJob>(job)] {
+        if (const std::shared_ptr<ExportJob> running = weak.lock())
+            running->cancel();
+    });
+    startPoolTask(
+        workers(), "image open",
+        [job, task = std::move(task)] {
+            task();
+            QuitWork::forget(job.get());
+        },
+        [job, failed = std::move(failed)](const std::string& reason) {
+            QuitWork::forget(job.get());
+            if (failed)
+                failed(reason);
+        });
 }
 
-bool waitForDone(int milliseconds)
-{
-    QThreadPool* pool = workers().pool;
-    return !pool || pool->waitForDone(milliseconds);
-}
+bool waitForDone(int milliseconds) { return workers().waitForDone(milliseconds); }
 
 }  // namespace sablewick::ImageOpenWorkers

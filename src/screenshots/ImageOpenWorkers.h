@@ -13,13 +13,13 @@ class ExportJob;
 // A model does not wait for its open when it goes: it cancels the open's job and leaves. The task
 // owns all it uses (its inputs and its job by reference count), reaches its model only through a
 // pointer that knows when the model has gone, and ends at its next check of the job; its result is
-// dropped. Before the application object goes, every job still running is cancelled and the
-// threads are waited for, so that no task uses Qt while it is torn down.
+// dropped. The quit cancels every job still running and waits for the threads (QuitWork), so
+// that no task uses Qt while it is torn down.
 //
 // Main thread only.
 namespace ImageOpenWorkers {
 
-// Runs `task` on a worker; `job` is the task's cancel, which the application's end cancels too.
+// Runs `task` on a worker; `job` is the task's cancel, which the quit cancels too.
 // Whatever the task throws ends it there and goes to `failed`, on the worker (see startPoolTask).
 void start(std::shared_ptr<ExportJob> job, std::function<void()> task,
            std::function<void(const std::string& reason)> failed);

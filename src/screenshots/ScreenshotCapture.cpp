@@ -254,7 +254,7 @@ void ScreenshotCapture::captureDisplay()
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), {});
+    startPoolTask(m_workers, "screenshot grab", std::move(task), {});
 }
 
 void ScreenshotCapture::capturePortal()
@@ -264,6 +264,8 @@ void ScreenshotCapture::capturePortal()
     PortalScreenshot::take(interactive, this, [this, generation](PortalScreenshotResult result) {
         if (generation != m_generation || !m_isCapturing)
             return;  // cancelled meanwhile
+        if (m_wait)
+            m_wait->cancel();  // the desktop answered in time
         if (result.outcome == PortalResponse::Outcome::cancelled) {
             cleanUp();  // the user closed the desktop's dialog: no failure
             return;
@@ -273,6 +275,16 @@ void ScreenshotCapture::capturePortal()
             return;
         }
         portalCaptured(generation, result.file);
+    });
+    const double patience = interactive ? 3 * m_services.portalPatience : m_services.portalPatience;
+    schedule(patience, [this, generation, patience] {
+        if (generation != m_generation || !m_isCapturing)
+            return;
+        const QString reason = QStringLiteral("The desktop did not answer within %1 seconds; its screenshot service "
+                                              "may have stopped.")
+                                   .arg(QString::number(patience, 'g', 3));
+        qCWarning(lcScreenshots) << "The portal's screenshot was given up:" << reason;
+        fail(reason);
     });
 }
 
@@ -298,7 +310,7 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "capture worker", std::move(task), {});
+    startPoolTask(m_workers, "screenshot cut", std::move(task), {});
 }
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)

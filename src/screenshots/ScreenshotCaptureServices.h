@@ -44,6 +44,10 @@ struct ScreenshotCaptureServices {
     // The desktop portal's Screenshot interface in place of the X server and the selection
     // program: a Wayland session shows neither other applications' windows nor the screen to X.
     bool portal = false;
+    // How long the portal has to answer a display capture, in seconds; one where the user picks an
+    // area or a window in the desktop's dialog has three times as long. A portal whose service
+    // hangs never answers, and the windows must not stay away for good.
+    double portalPatience = 20;
     QString folder;                         // empty: the pictures folder's "Sablewick Screenshots"
 };
 

@@ -137,7 +137,7 @@ bool ScreenshotModel::takeStockOfRecovery()
     try {
         return holdsEdit(ScreenshotProjectFile::read(path));
     } catch (const std::exception& e) {
-        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what());
+        const RecoveryCopy::SetAside aside = RecoveryCopy::setAside(path, e.what(), QStringLiteral("image edit"));
         setNotice(aside.notice);
         return !aside.moved;
     }
@@ -421,8 +421,8 @@ void ScreenshotModel::backUp()
         return;
     QPointer<ScreenshotModel> self(this);
     m_recoveryWriter.write([path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
-                           [self](const std::string&) {
-                               if (self)
+                           [self](const std::optional<std::string>& failure) {
+                               if (self && failure)
                                    self->setNotice(kBackupFailed);
                            });
 }
@@ -568,7 +568,7 @@ void ScreenshotModel::runPreview()
         }
         postToMain(this, [this, revision, url, image] { previewRendered(revision, url, image); });
     };
-    startPoolTask(m_workers, "image worker", std::move(task), {});
+    startPoolTask(m_workers, "image preview", std::move(task), {});
 }
 
 void ScreenshotModel::previewRendered(quint64 revision, std::optional<QUrl> url, QImage image)
@@ -633,7 +633,8 @@ void ScreenshotModel::crop(QPointF from, QPointF to)
 void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat format, double quality, double scale,
                                   bool copy)
 {
-    if (m_source.isNull() || m_isExporting)
+    // Nowhere to write and nothing to copy: there is nothing to do, and nothing to say.
+    if (m_source.isNull() || m_isExporting || (!target && !copy))
         return;
     if (target && refersToSource(*target)) {
         setNotice(kSourceProtected);
@@ -655,7 +656,7 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
         });
         postToMain(this, [this, job = exported.job, result] { finishExport(job, result); });
     };
-    startPoolTask(m_workers, "image worker", std::move(task), {});
+    startPoolTask(m_workers, "image export", std::move(task), {});
 }
 
 // On the export's worker: a large picture on a slow or network disk takes long to write, which

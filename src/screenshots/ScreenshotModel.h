@@ -123,7 +123,8 @@ public:
     // narrower than two source pixels either way is ignored.
     void crop(QPointF from, QPointF to);
     // Renders the committed edit at `scale` and writes it to `target`, or with `copy` puts it on
-    // the clipboard as PNG. Asynchronous; the outcome is told in notice(). Ignored while one runs.
+    // the clipboard as PNG. Asynchronous; the outcome is told in notice(). Ignored while one runs,
+    // and with neither a target nor `copy`.
     void exportImage(std::optional<QUrl> target, ScreenshotFormat format, double quality, double scale, bool copy);
     void cancelExport();
 

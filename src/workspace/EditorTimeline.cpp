@@ -167,18 +167,17 @@ void EditorTimeline::makeMagnification()
     auto* magnification = new QHBoxLayout(m_magnification);
     magnification->setContentsMargins(8, 0, 8, 0);
     magnification->setSpacing(8);
-    auto* slider = new StudioSlider(
-        {[this] { return m_scale.get ? m_scale.get() : 1.0; },
-         [this](const double& value) {
-             if (m_scale.set)
-                 m_scale.set(value);
-             layoutStrip();
-         }},
-        1, 12, std::nullopt, m_magnification);
-    slider->setFixedWidth(70);
-    slider->setAccessibleName(QStringLiteral("Timeline magnification"));
+    m_magnifier = new StudioSlider({[this] { return m_scale.get ? m_scale.get() : 1.0; },
+                                    [this](const double& value) {
+                                        if (m_scale.set)
+                                            m_scale.set(value);
+                                        layoutStrip();
+                                    }},
+                                   1, 12, std::nullopt, m_magnification);
+    m_magnifier->setFixedWidth(70);
+    m_magnifier->setAccessibleName(QStringLiteral("Timeline magnification"));
     magnification->addWidget(symbol(QStringLiteral("minus.magnifyingglass"), StudioLabelRole::secondary, m_magnification));
-    magnification->addWidget(slider);
+    magnification->addWidget(m_magnifier);
     magnification->addWidget(symbol(QStringLiteral("plus.magnifyingglass"), StudioLabelRole::secondary, m_magnification));
 }
 
@@ -320,6 +319,9 @@ void EditorTimeline::refresh()
     for (SecondsField* field : {m_trimStartField, m_trimEndField})
         if (field)
             field->refresh();
+    // The host may have changed the scale itself (a new movie starts whole): the knob is painted
+    // only when it moves or is hovered, so it has to be moved here.
+    m_magnifier->refresh();
     layoutStrip();
     m_track->update();
 }

@@ -20,6 +20,7 @@ class EditorModel;
 class StudioIconButton;
 class StudioIconToggle;
 class StudioLabel;
+class StudioSlider;
 class SecondsField;
 class TimelineTrack;
 struct FocusPoint;
@@ -77,6 +78,7 @@ private:
     StudioLabel* m_duration = nullptr;
     QWidget* m_addZoom = nullptr;
     QWidget* m_magnification = nullptr;
+    StudioSlider* m_magnifier = nullptr;
     QWidget* m_transport = nullptr;
     QWidget* m_title = nullptr;
     StudioLabel* m_hint = nullptr;

@@ -3,6 +3,7 @@
 #include "components/StudioIcons.h"
 #include "components/StudioLabel.h"
 #include "editor/EditorWorkers.h"
+#include "platform/system/MainThread.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/RegularFile.h"
 #include "workspace/CanvasBackground.h"

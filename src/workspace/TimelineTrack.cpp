@@ -529,6 +529,7 @@ void TimelineTrack::drag(QPointF at)
     const double offset = track.timeOffset(at.x() - m_pressAt.x());
     switch (m_active) {
     case TrackLayout::Part::filmstrip:
+    case TrackLayout::Part::ruler:
         scrub(at.x());
         break;
     case TrackLayout::Part::trimIn:

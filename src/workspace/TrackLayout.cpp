@@ -44,6 +44,8 @@ QRectF TrackLayout::zoomLaneRow() const
 
 QRectF TrackLayout::filmstrip() const { return centred(m_inset + m_width / 2, stripCentreY, m_width, 38); }
 
+QRectF TrackLayout::rulerRow() const { return {0, 0, m_width + 2 * m_inset, filmstrip().top()}; }
+
 QRectF TrackLayout::trimHighlight(double trimStart, double trimEnd) const
 {
     const double xs = x(trimStart);
@@ -220,6 +222,8 @@ TrackLayout::Hit TrackLayout::hitTest(QPointF point, double trimStart, double tr
         return {Part::trimIn, -1};
     if (filmstrip().contains(point))
         return {Part::filmstrip, -1};
+    if (rulerRow().contains(point))
+        return {Part::ruler, -1};
     if (zoomLane().contains(point))
         return {Part::zoomLane, -1};
     return {};

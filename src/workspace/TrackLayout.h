@@ -31,7 +31,7 @@ public:
         int row = 0;       // the lane's sub-row, 0 at the top
     };
 
-    enum class Part { none, zoomLane, filmstrip, trimIn, trimOut, playhead, segmentBody, segmentGrip };
+    enum class Part { none, zoomLane, filmstrip, ruler, trimIn, trimOut, playhead, segmentBody, segmentGrip };
     struct Hit {
         Part part = Part::none;
         int segment = -1;  // index into the segments given, for the two segment parts
@@ -71,6 +71,9 @@ public:
     // for a zoom at the time under the pointer, which in a margin lies outside the clip.
     QRectF zoomLaneRow() const;
     QRectF filmstrip() const;
+    // The ruler's band above the filmstrip across the whole strip, margins included: a press there
+    // seeks as one on the filmstrip does (in a margin, to the clip's end nearest it).
+    QRectF rulerRow() const;
     QRectF trimHighlight(double trimStart, double trimEnd) const;
     QRectF trimHandle(double time) const;       // the 22 x 48 area that takes the pointer
     QRectF trimHandleMark(double time) const;   // the visible 7 x 41 bar
@@ -94,7 +97,7 @@ public:
 
     // What a press at `point` takes: segments lie in front (the selected one first, then later
     // ones before earlier ones; each one's grip over its body), then the playhead, the trim-out
-    // and trim-in handles, the filmstrip and the zoom lane.
+    // and trim-in handles, the filmstrip, the ruler and the zoom lane.
     Hit hitTest(QPointF point, double trimStart, double trimEnd, double currentTime,
                 const std::vector<Segment>& segments) const;
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
@@ -134,6 +135,25 @@ TEST(GlobalShortcutsX11Test, PressedKeysReachTheirActionsAndATakenKeyFailsAlone)
 // The X server switches consoles on Ctrl+Alt+F1 to F12 itself: such a key can be grabbed but never
 // arrives. Settings refuses it with that reason, for the system-wide actions only, and one read
 // back from the preferences is reported rather than held.
+// A settings window's rows for a system-wide action and one inside the editor, active.
+struct ShortcutRows {
+    explicit ShortcutRows(AppPreferences& preferences)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        recording = new StudioShortcutRecorder(A::recording, preferences, &window);
+        loop = new StudioShortcutRecorder(A::loop, preferences, &window);
+        layout->addWidget(recording);
+        layout->addWidget(loop);
+        window.show();
+        window.activateWindow();
+    }
+    bool shown() { return QTest::qWaitForWindowActive(&window); }
+
+    QWidget window;
+    StudioShortcutRecorder* recording = nullptr;
+    StudioShortcutRecorder* loop = nullptr;
+};
+
 TEST(GlobalShortcutsX11Test, AKeyTheServerKeepsIsRefusedWithTheReason)
 {
     MemoryPreferencesStore store;
@@ -149,15 +169,11 @@ TEST(GlobalShortcutsX11Test, AKeyTheServerKeepsIsRefusedWithTheReason)
     EXPECT_FALSE(shortcuts.registered().count(A::captureScreenshot));
     EXPECT_TRUE(shortcuts.registered().count(A::recording));
 
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* recording = new StudioShortcutRecorder(A::recording, preferences, &window);
-    auto* loop = new StudioShortcutRecorder(A::loop, preferences, &window);
-    layout->addWidget(recording);
-    layout->addWidget(loop);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShortcutRows rows(preferences);
+    ASSERT_TRUE(rows.shown());
+    QWidget& window = rows.window;
+    StudioShortcutRecorder* recording = rows.recording;
+    StudioShortcutRecorder* loop = rows.loop;
 
     struct Case {
         const char* name;
@@ -193,6 +209,47 @@ TEST(GlobalShortcutsX11Test, AKeyTheServerKeepsIsRefusedWithTheReason)
         }
         if (c.row->isCapturing())
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Escape, QString(), Qt::NoModifier);
+    }
+}
+
+// Typed for real, Ctrl+Alt+F9 never reaches the program: the server takes the press to switch
+// consoles and lets only the release through. The row being recorded says why at once.
+TEST(GlobalShortcutsX11Test, AConsoleKeyTypedIntoARowSaysWhyWhereItWasTyped)
+{
+    MemoryPreferencesStore store;
+    AppPreferences preferences(store, std::make_shared<test::FakeSystemAppearance>());
+    auto keys = X11HotKeys::open();
+    ASSERT_TRUE(keys);
+    GlobalStudioShortcuts shortcuts(preferences, std::move(keys), [](A) {});
+
+    ShortcutRows rows(preferences);
+    ASSERT_TRUE(rows.shown());
+
+    struct Case {
+        const char* name;
+        StudioShortcutRecorder* row;
+        A action;
+        QString expected;  // empty: the server's own reason
+    };
+    const Case cases[] = {
+        {"a system-wide action", rows.recording, A::recording, QString()},
+        {"an action inside the editor", rows.loop, A::loop, StudioShortcutRecorder::keptMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<StudioKeyBinding> before = preferences.binding(c.action);
+        QTest::mouseClick(c.row->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            waitUntil([&] { return QApplication::focusWidget() && c.row->isAncestorOf(QApplication::focusWidget()); }));
+        xdotool({"key", "ctrl+alt+F9"});
+        ASSERT_TRUE(waitUntil([&] { return !c.row->isCapturing(); }));
+        ASSERT_TRUE(c.row->message());
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(c.row->message()->contains("console")) << c.row->message()->toStdString();
+        else
+            EXPECT_EQ(*c.row->message(), c.expected);
+        EXPECT_TRUE(c.row->messageLabel()->isVisibleTo(&rows.window));
+        EXPECT_EQ(preferences.binding(c.action), before);
     }
 }
 

@@ -205,6 +205,51 @@ TEST_F(RecordingPanelFlowTest, ShowsWhyARecordingStopped)
     EXPECT_TRUE(visibleText(2).startsWith("The recording was saved without its clicks and pointer path"));
 }
 
+// What the status mark shows, read from the panel's picture 6 pixels either side of the mark's
+// centre: the running recording's ring and dot leave the panel's ground there, the check mark is
+// the accent, and a failure's filled disk is red on both sides.
+bool wearsFailureMark(RecordingPanel& panel)
+{
+    const QImage picture = panel.grab().toImage();
+    const QPoint centre(16 + 9, panel.height() / 2);
+    const auto red = [&](QPoint p) {
+        const QColor c = picture.pixelColor(p);
+        return c.red() > 170 && c.green() < 120 && c.blue() < 120;
+    };
+    return red(centre - QPoint(6, 0)) && red(centre + QPoint(6, 0));
+}
+
+// Only a recording that is ready without a problem wears the check mark; a failure, a capture that
+// stopped by itself and a finish without the sidecar wear the failure's mark, never the running
+// recording's.
+TEST_F(RecordingPanelFlowTest, AProblemWearsTheFailureMark)
+{
+    record();
+    controller.show(recorder);
+    RecordingPanel& panel = *controller.panel();
+    EXPECT_FALSE(wearsFailureMark(panel)) << "recording";
+    backend.lastEvents.failed(CaptureError("The disk is full."));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.row(), RecordingPanel::Row::stopped);
+    EXPECT_TRUE(wearsFailureMark(panel)) << "failed";
+
+    record();
+    backend.lastEvents.stopped(CaptureError("The screen share ended"));
+    QCoreApplication::processEvents();
+    backend.lastEvents.finished();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.row(), RecordingPanel::Row::ready);
+    EXPECT_TRUE(visibleText(2).startsWith("Capture stopped: The screen share ended.")) << visibleText(2).toStdString();
+    EXPECT_TRUE(wearsFailureMark(panel)) << "stopped by itself";
+
+    record();
+    recorder.stop();
+    backend.lastEvents.finished();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(visibleText(2), "Recording ready");
+    EXPECT_FALSE(wearsFailureMark(panel)) << "ready";
+}
+
 // Stands in for the desktop's file manager on the bus. It serves from this thread, so it hears a
 // call only while the caller's thread goes on running: it answers then, or keeps the call for ever.
 class FileManagerOnThisThread final : public QDBusVirtualObject {

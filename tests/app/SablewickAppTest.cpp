@@ -10,6 +10,7 @@
 #include "app/TopLevelWindows.h"
 #include "components/WindowText.h"
 #include "mainwindow/ContentPresenter.h"
+#include "mainwindow/ExportProgressPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowTestSupport.h"
 #include "mainwindow/MainWindowText.h"
@@ -84,7 +85,8 @@ protected:
         bench.services.exportRunner = [this](const ExportRequest&, const std::function<void(double)>&) {
             while (!exportMayEnd)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return ExportOutcome{ExportOutcome::Status::cancelled, {}};
+            return exportFails ? ExportOutcome{ExportOutcome::Status::failed, QStringLiteral("The disk is full.")}
+                               : ExportOutcome{ExportOutcome::Status::cancelled, {}};
         };
         SablewickScenes scenes;
         scenes.makeMainWindow = [this] {
@@ -189,6 +191,7 @@ protected:
     AppPreferences preferences{defaults, std::make_shared<test::FakeSystemAppearance>()};
     test::FakeSystemHotKeys::State keys;
     std::atomic<bool> exportMayEnd = false;
+    std::atomic<bool> exportFails = false;
     int mainWindowsMade = 0;
     int quitQuestions = 0;
     QPointer<QWidget> quitAskedOver;
@@ -303,6 +306,46 @@ TEST_F(SablewickAppTest, QuittingDuringAnExportAsksFirst)
     quitAnswer = true;
     EXPECT_FALSE(quitHeldBack());
     EXPECT_EQ(quitQuestions, 2);
+}
+
+// An export being cancelled only winds down: the quit asks nothing and goes ahead, its progress
+// card with it.
+TEST_F(SablewickAppTest, QuittingWhileAnExportIsCancelledAsksNothing)
+{
+    useMainWindow();
+    app->start();
+    ASSERT_TRUE(openClip());
+    EditorExport& exporter = app->session().editor().exporter();
+    exporter.export_(QUrl::fromLocalFile(bench.path("out.mp4")), ExportOptions());
+    ASSERT_TRUE(exporter.isExporting());
+    exporter.cancelExport();
+    ASSERT_TRUE(exporter.isCancellingExport());
+    EXPECT_FALSE(app->session().hasWorkUnderWay());
+    EXPECT_FALSE(quitHeldBack());
+    EXPECT_EQ(quitQuestions, 0);
+}
+
+// The card that tells of a failed export stays until it is read, but not through a quit.
+TEST_F(SablewickAppTest, AFailedExportsCardDoesNotHoldTheQuitUp)
+{
+    useMainWindow();
+    app->start();
+    ASSERT_TRUE(openClip());
+    exportFails = true;
+    exportMayEnd = true;
+    EditorExport& exporter = app->session().editor().exporter();
+    exporter.export_(QUrl::fromLocalFile(bench.path("out.mp4")), ExportOptions());
+    ASSERT_TRUE(test::waitUntil([&] { return !exporter.isExporting(); }));
+    auto* window = qobject_cast<MainWindow*>(SablewickLifecycle::editorWindow.data());
+    ASSERT_NE(window, nullptr);
+    ExportProgressPanel* panel = window->content()->exportProgressPanel();
+    ASSERT_TRUE(panel && panel->isShowingFailure());
+    const QPointer<QWidget> card = panel->window();
+    ASSERT_TRUE(card->isVisible());
+
+    EXPECT_FALSE(quitHeldBack());
+    EXPECT_EQ(quitQuestions, 0);
+    EXPECT_TRUE(!card || !card->isVisible());
 }
 
 // The question stands over a window of the application, so the desktop places it there: the

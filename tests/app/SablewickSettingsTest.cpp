@@ -3,6 +3,7 @@
 #include "app/StudioShortcutRecorder.h"
 #include "components/StudioAccentPicker.h"
 #include "components/StudioButton.h"
+#include "components/StudioLabel.h"
 #include "components/StudioTile.h"
 #include "components/WidgetFit.h"
 #include "components/StudioSegments.h"
@@ -161,6 +162,32 @@ TEST_F(SablewickSettingsTest, EveryTabSpeaksOfThisDesktop)
     }
     EXPECT_TRUE(general.contains("System tray")) << general.join(" | ").toStdString();
     EXPECT_TRUE(general.contains("Show Sablewick in the system tray")) << general.join(" | ").toStdString();
+}
+
+// With a tray the note says what its icon offers; the note on a missing tray, and the header of
+// keys that work in no other app, wait for a desktop without them.
+TEST_F(SablewickSettingsTest, TheNotesFollowTheTrayAndTheSystemWideKeys)
+{
+    const auto shown = [&](const QString& text) {
+        for (const StudioLabel* label : settings.form()->findChildren<StudioLabel*>())
+            if (label->isVisibleTo(&settings) && label->text().startsWith(text))
+                return true;
+        return false;
+    };
+    settings.setTab(SettingsTab::general);
+    EXPECT_TRUE(shown("Start or stop recordings and return to the editor from any app."));
+    EXPECT_FALSE(shown("No system tray is running"));
+    settings.setTrayHostCheck([] { return false; });
+    EXPECT_FALSE(shown("Start or stop recordings"));
+    EXPECT_TRUE(shown("No system tray is running"));
+
+    settings.setTab(SettingsTab::shortcuts);
+    EXPECT_TRUE(shown("Recording · works in any app"));
+    preferences.setSystemWideKeysNote(QStringLiteral("No system-wide keys here."));
+    EXPECT_FALSE(shown("Recording · works in any app"));
+    EXPECT_TRUE(shown("Recording"));
+    preferences.setSystemWideKeysNote(std::nullopt);
+    EXPECT_TRUE(shown("Recording · works in any app"));
 }
 
 TEST_F(SablewickSettingsTest, ChosenColourBecomesTheCustomAccent)

@@ -11,6 +11,8 @@
 #include "preferences/FakeSystemAppearance.h"
 #include "recording/FakeCaptureBackend.h"
 #include "recording/Recorder.h"
+#include "mainwindow/ContentPresenter.h"
+#include "screenshots/ScreenshotCapture.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
 
@@ -345,6 +347,27 @@ TEST_F(StudioSessionTest, AnUnsavedImageEditIsSavedAndComesBackAfterTheRelaunch)
 
 // An image edit that a killed run left is asked about before an open replaces it: continuing
 // brings it back in its window instead, discarding lets the open go on.
+// An image recovery copy that cannot be read is set aside at launch, when only the video editor's
+// window is open: its banner says so, and where the copy went.
+TEST_F(StudioSessionTest, AnUnreadableImageRecoveryCopyIsToldInTheWindowThatIsOpen)
+{
+    session.reset();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ScreenshotModel::recoveryPath()).absolutePath()));
+    QFile damaged(ScreenshotModel::recoveryPath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"annotations\": [");
+    damaged.close();
+
+    StudioSessionServices services = sessionServices();
+    services.screenshot.dialogs = &dialogs;
+    session = std::make_unique<StudioSession>(std::move(services));
+    const std::optional<QString> notice = session->editor().notice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->startsWith("The last image edit's recovery copy cannot be read.")) << notice->toStdString();
+    EXPECT_EQ(notice, session->screenshot().notice());
+    EXPECT_FALSE(QFile::exists(ScreenshotModel::recoveryPath())) << "set aside";
+}
+
 TEST_F(StudioSessionTest, AnImageEditLeftByAKilledRunIsAskedAboutBeforeAnOpenReplacesIt)
 {
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -419,11 +442,21 @@ TEST_F(StudioSessionTest, NoRelaunchWhileTheImageEditorExports)
     EXPECT_TRUE(test::waitUntil([&] { return !session->screenshot().isExporting(); }));
 }
 
+// A screen that may not be captured: every screenshot fails at once.
+class RefusingGrabber final : public ScreenGrabber {
+public:
+    bool screenCaptureAllowed() override { return false; }
+    bool requestScreenCapture() override { return false; }
+    DisplayLayout displays() override { return {}; }
+    QImage grab(const QRect&, bool) override { return {}; }
+};
+
 class StudioSessionRecordingTest : public StudioSessionTest {
 protected:
     StudioSessionRecordingTest()
     {
         StudioSessionServices services = sessionServices();
+        services.screenshotCapture.grabber = &refusingGrabber;
         services.capture = &capture;
         services.recordingsFolder = bench.path("Recordings");
         session.reset();
@@ -438,9 +471,28 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return recorder().isRecording(); }));
     }
 
+    RefusingGrabber refusingGrabber;
     test::FakeCaptureBackend capture;
     QStringList opened;
 };
+
+// The banner shows one notice, the recorder's before the editor's: a screenshot that fails after a
+// recording that failed is the newest word, and the one shown.
+TEST_F(StudioSessionRecordingTest, AFailedScreenshotIsShownBeforeAnOlderRecordingNotice)
+{
+    recorder().start(RecordingOptions());
+    capture.failStart(CaptureError(QStringLiteral("The encoder is missing.")));
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder().isStarting(); }));
+    const RecorderState failedRecording{false, false, false, recorder().notice()};
+    ASSERT_EQ(ContentPresenter::currentNotice(failedRecording, session->editor().notice()),
+              QStringLiteral("Could not start recording: The encoder is missing."));
+
+    session->captureScreenshot(ScreenshotCaptureOptions{});
+    const std::optional<QString> failure = session->screenshotCapture().error();
+    ASSERT_TRUE(failure);
+    const RecorderState now{false, false, false, recorder().notice()};
+    EXPECT_EQ(ContentPresenter::currentNotice(now, session->editor().notice()), failure);
+}
 
 TEST_F(StudioSessionRecordingTest, RecordingKeyStopsARecordingThatThenOpensInTheEditor)
 {

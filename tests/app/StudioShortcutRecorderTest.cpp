@@ -121,6 +121,42 @@ TEST_F(StudioShortcutRecorderTest, KeysThatEndOrKeepTheRecording)
     EXPECT_EQ(preferences.binding(A::loop), StudioKeyBinding::capture(Qt::Key_Escape, Qt::ControlModifier));
 }
 
+// A key whose press the desktop took on its way is known by its release alone: the row says so
+// rather than waiting on. A release with no modifier before it is the tail of the key that
+// started the recording.
+TEST_F(StudioShortcutRecorderTest, AKeyTheDesktopTookIsToldWhereItWasTyped)
+{
+    const auto sendRelease = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, QString(), modifiers);
+    };
+    startRecording(loop);
+    sendRelease(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(loop->isCapturing());
+    EXPECT_FALSE(loop->message());
+
+    QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_Control, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_Alt, QString(), Qt::ControlModifier);
+    // As a script lets go of a chord: the modifiers first.
+    sendRelease(Qt::Key_Control, kCtrlAlt);
+    sendRelease(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(loop->isCapturing());
+    sendRelease(Qt::Key_F9, Qt::NoModifier);
+    EXPECT_FALSE(loop->isCapturing());
+    EXPECT_EQ(loop->message(), StudioShortcutRecorder::keptMessage);
+    EXPECT_TRUE(loop->messageLabel()->isVisibleTo(&window));
+    EXPECT_EQ(preferences.binding(A::loop), defaultBinding(A::loop)) << "nothing stored";
+
+    // A combination that fails the usual checks gives their reason instead.
+    startRecording(loop);
+    EXPECT_FALSE(loop->message());
+    QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_Control, QString(), Qt::NoModifier);
+    sendRelease(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(loop->isCapturing());
+    ASSERT_TRUE(loop->message());
+    EXPECT_EQ(loop->message(),
+              preferences.validationError(*StudioKeyBinding::capture(Qt::Key_Z, Qt::ControlModifier), A::loop));
+}
+
 // A key still held from before (its repeats) is not a new combination.
 TEST_F(StudioShortcutRecorderTest, AutoRepeatIsIgnored)
 {

@@ -231,15 +231,21 @@ std::vector<Finding> checkThreadRules(const std::vector<Source>& sources)
 
 std::vector<Finding> checkThreadRules(const QString& sourceRoot) { return checkThreadRules(readSources(sourceRoot)); }
 
-// The names that workers and pool tasks are started under, as the sources write them.
-QSet<QString> workerNames(const std::vector<Source>& sources)
+// The names that workers and pool tasks are started under, as the sources write them, each with
+// the places that start one ("folder/File.cpp:line").
+QMap<QString, QStringList> workerNames(const std::vector<Source>& sources)
 {
     const QRegularExpression named(
         QStringLiteral(R"re((?:\bstartPoolTask\s*\([^,;]*,|(?:\.|->)\s*start\s*\()\s*"([^"]+)")re"));
-    QSet<QString> names;
+    QMap<QString, QStringList> names;
     for (const Source& source : sources) {
-        for (QRegularExpressionMatchIterator it = named.globalMatch(source.raw); it.hasNext();)
-            names.insert(it.next().captured(1));
+        for (QRegularExpressionMatchIterator it = named.globalMatch(source.raw); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (source.text.at(match.capturedStart()).isSpace())
+                continue;  // in a comment
+            names[match.captured(1)].append(source.relative + QLatin1Char(':')
+                                            + QString::number(source.lineOf(match.capturedStart())));
+        }
     }
     return names;
 }
@@ -269,10 +275,21 @@ TEST(ThreadRulesTest, TheThreadPageNamesEveryWorker)
     QFile page(QStringLiteral(SABLEWICK_SOURCE_DIR "/docs/THREADS.md"));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(page.readAll());
-    const QSet<QString> names = workerNames(sources);
+    const QMap<QString, QStringList> names = workerNames(sources);
     ASSERT_TRUE(names.contains(QStringLiteral("prefs writer"))) << "the names were not found in the sources";
-    for (const QString& name : names)
-        EXPECT_TRUE(text.contains(QLatin1Char('`') + name + QLatin1Char('`'))) << name.toStdString();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        EXPECT_TRUE(text.contains(QLatin1Char('`') + it.key() + QLatin1Char('`'))) << it.key().toStdString();
+}
+
+// What `ps -L` shows tells a thread's work: one place starts the workers of each name, so two
+// kinds of work never share one.
+TEST(ThreadRulesTest, EachWorkerNameIsStartedInOnePlace)
+{
+    const QMap<QString, QStringList> names = workerNames(readSources(QStringLiteral(SABLEWICK_SOURCE_DIR "/src")));
+    ASSERT_FALSE(names.isEmpty()) << "the names were not found in the sources";
+    for (auto it = names.begin(); it != names.end(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " is started at "
+                                        << it.value().join(QStringLiteral(", ")).toStdString();
 }
 
 // A small tree with one file per case, fed to the same check.

@@ -84,6 +84,19 @@ int visibleLabelsWith(const QWidget& window, const QString& text)
     return count;
 }
 
+// The recording setup sheet over the portal's recorder, editing `options`.
+struct SetupSheetBench {
+    explicit SetupSheetBench(RecordingOptions& options)
+        : sheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                [this] { return RecordingCapabilities::read(capture); })
+    {
+    }
+    QTemporaryDir dir;
+    PortalCaptureBackend capture;
+    Recorder recorder{capture, dir.filePath("Recordings")};
+    RecordingSetupSheet sheet;
+};
+
 class WaylandDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,7 +112,8 @@ protected:
 };
 
 // Sway offers no global shortcuts portal: the settings say so once, above the three rows, with no
-// row of its own claiming that another program took its key; the editor's keys still work.
+// row of its own claiming that another program took its key, and neither their header nor the
+// note promises them in other apps or from a tray that is not there; the editor's keys still work.
 TEST_F(WaylandDesktopTest, WithoutTheShortcutsPortalSettingsSayOnceThatNoKeyIsSystemWide)
 {
     std::unique_ptr<SystemHotKeys> keys = makeSystemHotKeys(true);
@@ -115,6 +129,9 @@ TEST_F(WaylandDesktopTest, WithoutTheShortcutsPortalSettingsSayOnceThatNoKeyIsSy
     for (const StudioShortcutRecorder* row : settings.findChildren<StudioShortcutRecorder*>())
         EXPECT_FALSE(row->message()) << title(row->action()).toStdString() << ": " << row->message()->toStdString();
     EXPECT_EQ(visibleLabelsWith(settings, "unavailable"), 0);
+    EXPECT_EQ(visibleLabelsWith(settings, "any app"), 0);
+    EXPECT_EQ(visibleLabelsWith(settings, "tray"), 0);
+    EXPECT_EQ(visibleLabelsWith(settings, "Recording"), 1);
     settings.close();
 
     // An editor key, as the editor window carries it, reaches its command.
@@ -175,15 +192,12 @@ TEST_F(WaylandDesktopTest, MarkZoomAtPointerIsOffWithTheReason)
 // offer to highlight clicks, and says why.
 TEST_F(WaylandDesktopTest, TheSetupSheetDoesNotOfferToHighlightClicksItCannotSee)
 {
-    QTemporaryDir dir;
-    PortalCaptureBackend capture;
-    Recorder recorder(capture, dir.filePath("Recordings"));
     RecordingOptions options;
     options.showCursor = true;
     options.showClicks = true;
-    RecordingSetupSheet sheet(StudioBinding<RecordingOptions>::to(options), recorder,
-                              [&] { return RecordingCapabilities::read(capture); });
-    const RecordingCapabilities capabilities = RecordingCapabilities::read(capture);
+    SetupSheetBench bench(options);
+    RecordingSetupSheet& sheet = bench.sheet;
+    const RecordingCapabilities capabilities = RecordingCapabilities::read(bench.capture);
     ASSERT_FALSE(capabilities.typingAccess);
     ASSERT_TRUE(capabilities.inputNote);
     auto* toggle = sheet.findChild<QAbstractButton*>("Highlight clicks");
@@ -192,6 +206,66 @@ TEST_F(WaylandDesktopTest, TheSetupSheetDoesNotOfferToHighlightClicksItCannotSee
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(toggle->parentWidget()->toolTip(), *capabilities.inputNote);
     EXPECT_TRUE(options.showClicks) << "the choice is kept for a desktop that sees clicks";
+}
+
+// The wlroots portal sends no pointer beside the pictures, and its hidden pointer still shows on
+// an output that draws the pointer itself (as this headless one does): the recording setup does
+// not offer to leave it out, says so on the switch's row, and keeps the choice. It says where the
+// panel will be in the movie too.
+TEST_F(WaylandDesktopTest, TheSetupSheetSaysWhatThisDesktopPutsInTheMovie)
+{
+    RecordingOptions options;
+    options.showCursor = false;
+    SetupSheetBench bench(options);
+    RecordingSetupSheet& sheet = bench.sheet;
+    const std::optional<QString> reason = bench.capture.pointerAlwaysShownReason();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(RecordingCapabilities::read(bench.capture).pointerNote, reason);
+    auto* toggle = sheet.findChild<QAbstractButton*>("Show pointer");
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->parentWidget()->toolTip(), *reason);
+    EXPECT_EQ(visibleLabelsWith(sheet, *reason), 1);
+    EXPECT_EQ(visibleLabelsWith(sheet, "You can adjust its appearance"), 0);
+    EXPECT_FALSE(options.showCursor) << "the choice is kept for a desktop that can leave the pointer out";
+    // Sway places the panel, not the program: the setup says it will be in the movie, and where.
+    const std::optional<QString> panel = RecordingCapabilities::read(bench.capture).panelNote;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->contains("in the middle of the screen")) << panel->toStdString();
+    EXPECT_EQ(visibleLabelsWith(sheet, *panel), 1);
+}
+
+// Sway places the panel itself, in the middle of the screen, over the editor: "Recording ready"
+// goes by itself after a while, and at once when a window of the program gets the keyboard.
+TEST_F(WaylandDesktopTest, TheReadyPanelLeavesByItselfOrForTheEditor)
+{
+    QTemporaryDir dir;
+    PortalCaptureBackend capture;
+    Recorder recorder(capture, dir.filePath("Recordings"));
+    RecordingPanelController panels(preferences);
+    std::optional<bool> started;
+    recorder.start(RecordingOptions{}, [&](bool ok) { started = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, 30000));
+    ASSERT_TRUE(*started) << recorder.notice().value_or("(no notice)").toStdString();
+    panels.show(recorder);
+    ASSERT_TRUE(panels.panel());
+    recorder.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.finishedURL().has_value() || recorder.notice(); }, 30000));
+    ASSERT_TRUE(recorder.finishedURL()) << recorder.notice().value_or("").toStdString();
+    ASSERT_EQ(panels.panel()->row(), RecordingPanel::Row::ready);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panels.panel(); }, 30000)) << "the ready panel stayed";
+
+    // Shown again over the finished recording, it goes as the editor takes the keyboard, long
+    // before its time is up.
+    panels.show(recorder);
+    ASSERT_TRUE(panels.panel());
+    ASSERT_EQ(panels.panel()->row(), RecordingPanel::Row::ready);
+    QWidget editor;
+    editor.resize(400, 300);
+    editor.show();
+    ASSERT_TRUE(DesktopKeyboard::focuses(editor));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panels.panel(); }, 3000)) << "the ready panel stayed over the editor";
 }
 
 // The portal's screenshots show the pointer whatever is asked: the screenshot setup sheet does not
@@ -223,8 +297,8 @@ TEST_F(WaylandDesktopTest, TheScreenshotSheetSaysThePointerIsAlwaysIncluded)
     EXPECT_EQ(visibleLabelsWith(sheet, *reason), 1);
 }
 
-// Sway without a bar has no tray: the switch cannot be on, and the settings say what closing the
-// last window does.
+// Sway without a bar has no tray: the switch cannot be on, the settings say what closing the last
+// window does, and nothing tells of what the icon would offer.
 TEST_F(WaylandDesktopTest, WithoutATrayTheTraySwitchIsOffWithTheReason)
 {
     SablewickSettings settings(preferences, store);
@@ -235,6 +309,7 @@ TEST_F(WaylandDesktopTest, WithoutATrayTheTraySwitchIsOffWithTheReason)
     EXPECT_FALSE(toggle->isEnabled());
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(visibleLabelsWith(settings, "No system tray is running"), 1);
+    EXPECT_EQ(visibleLabelsWith(settings, "from any app"), 0);
 }
 
 // Escape closes the settings window here as it does on X11, whichever tab is open.

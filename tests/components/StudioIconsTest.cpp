@@ -189,6 +189,10 @@ TEST(StudioIcons, WithoutTheFontEverySymbolHasAStandIn)
          {{12, 12}, {12, 4}, {4, 12}, {20, 12}, {12, 20}}},
         {"play.fill", "play is a triangle pointing right", {{9, 12}, {16, 12}}, {{20, 5}, {20, 19}, {5, 12}}},
         {"pause.fill", "pause is two bars", {{8, 12}, {16, 12}}, {{12, 12}, {3, 12}, {21, 12}}},
+        {"repeat",
+         "the loop toggle's symbol is two arrows chasing each other, not a boxed letter",
+         {{11, 8}, {13, 16}, {18, 8}, {6, 16}},
+         {{12, 12}, {12, 3}, {12, 21}, {2, 12}}},
     });
     useStudioSymbolFontFile(installed);
     EXPECT_TRUE(studioSymbolFont().isValid());

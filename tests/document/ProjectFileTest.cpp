@@ -2,6 +2,7 @@
 #include "WriteFile.h"
 
 #include "document/Project.h"
+#include "support/CapturedWarnings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -191,13 +192,23 @@ TEST_F(ProjectFileTest, SidecarLiesBesideTheMovie)
         EXPECT_EQ(FocusSidecar::pathFor(QString::fromLatin1(c.movie)), QString::fromLatin1(c.sidecar)) << c.movie;
 }
 
+// Any movie may be opened without a sidecar: only one that is there and cannot be read is logged.
 TEST_F(ProjectFileTest, AMissingOrUnreadableSidecarCountsAsNone)
 {
     const QString movie = file("Recording.mp4");
-    EXPECT_FALSE(ProjectFile::sidecarForMovie(movie));
+    {
+        test::CapturedWarnings warnings("sablewick.document");
+        EXPECT_FALSE(ProjectFile::sidecarForMovie(movie));
+        EXPECT_TRUE(warnings.lines().empty()) << warnings.lines().front().toStdString();
+    }
 
     put(file("Recording.sablewick.json"), "{\"events\": [");
-    EXPECT_FALSE(ProjectFile::sidecarForMovie(movie));
+    {
+        test::CapturedWarnings warnings("sablewick.document");
+        EXPECT_FALSE(ProjectFile::sidecarForMovie(movie));
+        ASSERT_EQ(warnings.lines().size(), 1u);
+        EXPECT_TRUE(warnings.lines().front().contains("Recording.mp4")) << warnings.lines().front().toStdString();
+    }
 
     FocusSidecar sidecar{test::fullProject().events, std::vector<PointerSample>{{0.5, 0.25, 0.75, true}}, true,
                          true, false};

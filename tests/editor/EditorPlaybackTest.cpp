@@ -4,6 +4,7 @@
 
 #include "document/Project.h"
 #include "document/ResourceLookup.h"
+#include "support/CapturedWarnings.h"
 
 #include <QFileInfo>
 
@@ -332,6 +333,19 @@ TEST_F(EditorPlaybackTest, AnAuditionTogglesSwitchesAndEndsAfterEightSeconds)
     model().playback().auditionMusic(MusicChoice::none);
     EXPECT_FALSE(model().playback().isPlaying());
     EXPECT_FALSE(model().playback().auditioningMusic().has_value());
+}
+
+// A movie that stops decoding part-way is told on the banner and in the log, for a bug report.
+TEST_F(EditorPlaybackTest, AMovieThatCannotBePlayedIsToldAndLogged)
+{
+    const QString damaged = QStringLiteral("The file is damaged and cannot be decoded.");
+    CapturedWarnings warnings("sablewick.editor");
+    emit player().playbackFailed(damaged);
+    EXPECT_EQ(model().notice(), QStringLiteral("Could not play video: ") + damaged);
+    ASSERT_EQ(warnings.lines().size(), 1u);
+    EXPECT_TRUE(warnings.lines().front().contains(damaged)) << warnings.lines().front().toStdString();
+    EXPECT_TRUE(warnings.lines().front().contains(QFileInfo(Clips::get().twoSeconds).fileName()))
+        << warnings.lines().front().toStdString();
 }
 
 TEST_F(EditorPlaybackTest, MusicThatCannotPlayIsReportedOnce)

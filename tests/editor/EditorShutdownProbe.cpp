@@ -5,7 +5,9 @@
 // no worker of the model was still running once the application object had gone. With
 // "leftovers" it starts instead the launch's removal of what ended exports left, over a folder of
 // many, and checks that its thread has gone with the application object. With "flush" it
-// cancels a movie's finish while its encoder flushes, and checks the same of the flush.
+// cancels a movie's finish while its encoder flushes, and checks the same of the flush, under a
+// bound of its own that no busy machine outlasts: the quit's own bound lets go of a flush that a
+// disk holds up, which the quit's own test shows with work that ends when told.
 #include "EditorTestSupport.h"
 #include "support/ThreadNames.h"
 
@@ -13,6 +15,7 @@
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
 #include "platform/system/PreferencesStore.h"
+#include "platform/system/QuitWork.h"
 #include "rendering/ExportJob.h"
 #include "rendering/ExporterTemporaries.h"
 
@@ -24,13 +27,18 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace sablewick::test {
 namespace {
+
+// Far past what the flush takes on the busiest machine, and within the test's wait for the probe.
+constexpr std::chrono::minutes kFlushBound(2);
 
 std::atomic<int> running{0};
 std::atomic<bool> started{false};
@@ -66,6 +74,32 @@ public:
     std::unique_ptr<ThumbnailReader> openThumbnails(const QString&) override { return std::make_unique<SlowReader>(); }
 };
 
+std::atomic<bool> letGo{false};
+
+// Every message goes on to stderr; the quit's warning that it let work go is noted too.
+void noteMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(QLatin1String("left to the end of the process")))
+        letGo = true;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// Whether no thread named `name` is left once the quit has returned, having let nothing go. A pool's thread whose run
+// has ended, and which its pool has waited for, still exits by itself a moment later (Qt's pool
+// threads are never joined): that one vanishes at once, while a thread the quit let go runs on.
+bool threadGone(const QByteArray& name)
+{
+    if (letGo)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadRunsNamed(name)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 int runLeftoverRemoval(QApplication* application)
 {
     QTemporaryDir cache, exports;
@@ -98,7 +132,7 @@ int runLeftoverRemoval(QApplication* application)
         return 2;
     }
     delete application;
-    if (threadRunsNamed("leftovers")) {
+    if (!threadGone("leftovers")) {
         std::fprintf(stderr, "the removal still ran after the application object had gone\n");
         std::_Exit(1);
     }
@@ -109,6 +143,7 @@ int runLeftoverRemoval(QApplication* application)
 // then takes most of a second: the application object goes while the cancelled flush runs on.
 int runCancelledFlush(QApplication* application)
 {
+    QuitWork::setBound(kFlushBound);
     QTemporaryDir dir;
     MovieWriterSettings settings;
     settings.format = MovieFormat::movHevc;
@@ -140,7 +175,7 @@ int runCancelledFlush(QApplication* application)
         }
     }
     delete application;
-    if (threadRunsNamed("movie flush")) {
+    if (!threadGone("movie flush")) {
         std::fprintf(stderr, "the cancelled flush still ran after the application object had gone\n");
         std::_Exit(1);
     }
@@ -157,6 +192,7 @@ int run(int argc, char** argv)
         flush = flush || std::strcmp(argv[i], "flush") == 0;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(noteMessages);
     auto* application = new QApplication(argc, argv);
     if (leftovers)
         return runLeftoverRemoval(application);

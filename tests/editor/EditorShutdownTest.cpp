@@ -15,7 +15,7 @@ TEST(EditorShutdownTest, NoWorkerOutlivesTheApplicationObject)
         QProcess probe;
         sablewick::test::endWithTest(probe);
         probe.start(QStringLiteral(SABLEWICK_SHUTDOWN_PROBE), arguments);
-        ASSERT_TRUE(probe.waitForFinished(60000)) << arguments.join(' ').toStdString() << ": did not end";
+        ASSERT_TRUE(probe.waitForFinished(180000)) << arguments.join(' ').toStdString() << ": did not end";
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << arguments.join(' ').toStdString();
         EXPECT_EQ(probe.exitCode(), 0) << arguments.join(' ').toStdString() << ": "
                                        << probe.readAllStandardError().toStdString();

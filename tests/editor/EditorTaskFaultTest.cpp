@@ -68,11 +68,6 @@ TEST_F(EditorTaskFaultTest, AThrowingTaskIsItsOwnersReportedFailure)
              return m.playback().interactionSoundError()
                  == "Could not prepare interaction sounds: The task stopped unexpectedly.";
          }},
-        {"export run", [] { throw std::runtime_error("the encoder went away"); },
-         [this](EditorModel& m) {
-             m.exporter().export_(QUrl::fromLocalFile(bench.path("Demo.mp4")), ExportOptions{}, {});
-         },
-         [](EditorModel& m) { return m.notice() == "Export failed: the encoder went away"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.task);

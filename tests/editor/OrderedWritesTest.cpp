@@ -15,7 +15,7 @@ struct NotAnException {};
 // queue goes on with the next, and finish() returns instead of waiting for ever.
 TEST(OrderedWritesTest, AWriteThatThrowsIsAFailedWriteAndTheQueueGoesOn)
 {
-    OrderedWrites writes(false);
+    OrderedWrites writes;
     std::vector<std::optional<QString>> outcomes;
     const auto record = [&](const std::optional<QString>& failure) { outcomes.push_back(failure); };
     writes.write(

@@ -50,6 +50,26 @@ TEST_F(EditorJourney, PlayMovesThePlayheadWithinASecond)
         << "the time label stayed at zero";
 }
 
+// Space plays a movie the moment it is open: no control the user never reached takes the key.
+TEST_F(EditorJourney, SpacePlaysAMovieTheMomentItIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(openMovie());
+    QImage still = desktop().grab(preview);
+    ASSERT_TRUE(waitFor([&] {
+        const QImage now = desktop().grab(preview);
+        return !differ(std::exchange(still, now), now, 0, 0);
+    }));
+
+    ASSERT_TRUE(JourneyAccessibility::find(app.processId(), "00:00.00", "label"));
+
+    key(main, "space");
+    EXPECT_TRUE(waitFor([&] { return differ(still, desktop().grab(preview)); })) << "Space left the preview still";
+    EXPECT_TRUE(waitFor([&] { return !JourneyAccessibility::find(app.processId(), "00:00.00", "label"); }))
+        << "Space did not play: the time stayed at zero\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_TRUE(waitForControl("Pause", "push button")) << "the play button did not turn to Pause";
+}
+
 // The loop button is lit when its plate takes the accent, system blue in a fresh home; the pointer
 // over it only tints it, so lit and dark are told apart wherever the pointer stands.
 TEST_F(EditorJourney, TheLoopButtonFollowsItsKey)

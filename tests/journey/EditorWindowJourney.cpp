@@ -43,11 +43,9 @@ protected:
     // screenshot…" and "Open image…".
     void openImageEditorFromTray()
     {
-        std::optional<QRect> icon;
-        ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+        ASSERT_TRUE(waitFor([&] { return desktop().isDockedInTray(app.processId()); }))
             << "no icon of the program was docked in the tray";
-        clickAt(icon->center());
-        ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+        ASSERT_FALSE(openTrayMenu().isEmpty()) << "the tray menu did not open";
         desktop().xdotool({"key", "Down", "Down", "Down", "Down", "Return"});
     }
     // Records a moment and stops from the panel, which then offers the ready recording; the
@@ -116,8 +114,10 @@ TEST_F(LaptopScreenJourney, TheMainWindowOpensCentredInsideTheScreenAndGoesDownT
 }
 
 // The main window, put away for the recording, comes back below the panel that stays. Its minimum
-// is taller than the room there: its toolbar is worth more than its bottom edge.
-TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanel)
+// is taller than the room there: its toolbar is worth more than its bottom edge, which runs off
+// the screen. Once the panel has gone (here by its Edit) the window moves up to fit the work area
+// whole, and its trim row shows.
+TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanelAndFitsTheScreenOnceItHasGone)
 {
     launch();
     const QString main = waitForMainWindow();
@@ -125,10 +125,25 @@ TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanel)
     const QRect panel = recordUntilReady();
     ASSERT_FALSE(panel.isEmpty());
     QRect frame;
-    EXPECT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         frame = framed(main);
         return desktop().run("xwininfo", {"-id", main}).contains("IsViewable") && frame.top() > panel.bottom();
     })) << "the main window " << text(frame) << " is under the panel " << text(panel);
+
+    click("Edit", "push button");
+    ASSERT_TRUE(waitFor([&] { return windows(titled("Recording")).isEmpty(); })) << "the panel stayed";
+    const QRect area = workArea();
+    EXPECT_TRUE(waitFor([&] { return area.contains(frame = framed(main)); }))
+        << text(frame) << " is not inside the work area " << text(area);
+
+    // The trim row at the window's bottom: on the screen, and drawn there.
+    std::optional<QRect> trim;
+    ASSERT_TRUE(waitFor([&] { return (trim = waitForControl("Trim start in seconds", {}, 1000)).has_value(); }))
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_TRUE(area.contains(*trim)) << "the trim field " << text(*trim) << " lies outside " << text(area);
+    const QImage field = desktop().grab(*trim & area);
+    EXPECT_TRUE(!field.isNull() && countColour(field, field.pixel(0, 0), 8) < field.width() * field.height())
+        << "nothing is drawn where the trim field is";
 }
 
 // The image editor, opened while the panel shows, opens below it; moved, closed and opened again,

@@ -179,6 +179,29 @@ TEST_F(ExportJourney, CtrlQWhileAnExportRunsAsksAndQuits)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
 }
 
+// An export that failed leaves its card up with the reason until it is read, but Ctrl+Q over the
+// card still quits: nothing runs that the quit would stop, so nothing is asked either.
+TEST_F(ExportJourney, CtrlQOverAFailedExportQuits)
+{
+    main = launchWithMovie(2);
+    ASSERT_FALSE(main.isEmpty());
+    // The movie is damaged once it is open: the export, which reads it afresh, cannot.
+    QFile movie(work() + "/clip.mp4");
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    movie.write(QByteArray(4096, '\0'));
+    movie.close();
+    key(main, "ctrl+e");
+    ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/out.mp4"));
+    ASSERT_TRUE(waitForControl("Export failed", {}, 60000))
+        << "no failure card\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString() << output();
+    desktop().xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(app.waitForFinished(30000)) << "Ctrl+Q did nothing over the failed export\n"
+                                            << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+}
+
 // A logout or a shutdown (SIGTERM) while an export runs: nobody is asked, the export is cancelled
 // and the program ends, leaving neither the hidden movie it was writing nor a file of its name.
 TEST_F(ExportJourney, ASigtermWhileAnExportRunsCancelsItAndRemovesItsHiddenMovie)

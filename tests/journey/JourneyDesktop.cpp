@@ -464,7 +464,7 @@ std::optional<JourneyDesktop::Docked> JourneyDesktop::docked(qint64 pid) const
     // In the tree's order: the first of trayer's windows that holds the icon is its outermost.
     for (Window panel : panels)
         if (const Window icon = viewableWindowOf(display, panel, static_cast<unsigned long>(pid)))
-            return Docked{windowGeometry(QString::number(panel)), windowGeometry(QString::number(icon))};
+            return Docked{windowGeometry(QString::number(panel)), windowGeometry(QString::number(icon)), icon};
     return std::nullopt;
 }
 
@@ -478,6 +478,25 @@ std::optional<QRect> JourneyDesktop::trayIcon(qint64 pid) const
 {
     const std::optional<Docked> found = docked(pid);
     return found ? std::optional<QRect>(found->icon) : std::nullopt;
+}
+
+bool JourneyDesktop::pointerOnTrayIcon(qint64 pid) const
+{
+    const std::optional<Docked> found = docked(pid);
+    Connection display(m_display);
+    if (!found || !display)
+        return false;
+    // The deepest window under the pointer, which a click reaches first.
+    Window under = DefaultRootWindow(static_cast<Display*>(display));
+    for (;;) {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display, under, &root, &child, &x, &y, &windowX, &windowY, &mask) || child == None)
+            break;
+        under = child;
+    }
+    return under == found->iconWindow;
 }
 
 QStringList JourneyDesktop::stackingOrder() const

@@ -59,6 +59,9 @@ public:
     // The screen rectangle of a process's icon docked and shown in trayer's panel; none when it
     // has none there.
     std::optional<QRect> trayIcon(qint64 pid) const;
+    // Whether the pointer stands on a process's icon docked in trayer's panel: the window a click
+    // would reach now is that icon's.
+    bool pointerOnTrayIcon(qint64 pid) const;
     // The screen rectangle of trayer's panel that holds a process's icon; none when it has none.
     std::optional<QRect> trayPanel(qint64 pid) const;
     // The windows the window manager manages, the bottom of its stack first.
@@ -86,6 +89,7 @@ private:
     struct Docked {
         QRect panel;
         QRect icon;
+        unsigned long iconWindow = 0;
     };
     std::optional<Docked> docked(qint64 pid) const;
 

@@ -340,6 +340,27 @@ TEST_F(FullDiskJourney, TheRecordingKeepsAWholeMovieWithItsSidecarAndSaysHowMuch
         << "the copy kept while recording stayed in place of the sidecar";
 }
 
+// A start onto a disk that is full already says so in the user's words: which folder's disk to
+// free, as an export does, and no empty movie is left there.
+TEST_F(FullDiskJourney, AStartOntoAFullDiskNamesTheFolderToFree)
+{
+    launch();
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
+    ASSERT_NO_FATAL_FAILURE(fillDisk());
+    click("New recording", "push button");
+    click("Start recording", "push button");
+
+    const QString told = QStringLiteral("Could not start recording: The disk that holds the folder “%1” is full. "
+                                        "Free some space and record again.")
+                             .arg(QDir(recordings()).absolutePath());
+    EXPECT_TRUE(waitFor([&] {
+        return JourneyAccessibility::nameOf(app.processId(), QRegularExpression::escape(told), "label").has_value();
+    })) << "not told as \"" << told.toStdString() << "\"\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString() << output();
+    EXPECT_TRUE(QDir(recordings()).entryList({"Recording-*"}, QDir::Files).isEmpty())
+        << QDir(recordings()).entryList().join(", ").toStdString();
+}
+
 TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)
 {
     ASSERT_NO_FATAL_FAILURE(startBoth());
@@ -370,6 +391,9 @@ TEST_F(RecordingJourney, EditOnTheReadyPanelBringsTheMainWindowForward)
     EXPECT_TRUE(waitFor([&] { return desktop().activeWindow() == main; }))
         << "the active window is '" << desktop().windowTitle(desktop().activeWindow()).toStdString() << "'";
     EXPECT_TRUE(desktop().windowTitle(main).startsWith("Recording-")) << "the main window does not show the recording";
+    // The recording plays on the window's key at once: no control has taken it.
+    desktop().xdotool({"key", "space"});
+    EXPECT_TRUE(waitForControl("Pause", "push button")) << "Space did not play the recording";
 }
 
 // The tray icon is no window to put away: it stays docked in the tray at its size through a
@@ -427,8 +451,7 @@ TEST_F(RecordingJourney, TheTrayIconStaysDockedAndFollowsTheRecording)
 
     // Its menu opens on a click; the first line to choose while recording stops the recording
     // (when idle it would start a new one instead).
-    clickAt(icon->center());
-    ASSERT_TRUE(waitFor([&] { return !desktop().popups(app.processId()).isEmpty(); })) << "the tray menu did not open";
+    ASSERT_FALSE(openTrayMenu().isEmpty()) << "the tray menu did not open";
     desktop().xdotool({"key", "Down", "Return"});
     ASSERT_FALSE(waitForRecording(recordings()).movie.isEmpty()) << "the tray menu did not stop the recording\n"
                                                                  << output();

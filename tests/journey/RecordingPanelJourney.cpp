@@ -6,6 +6,8 @@
 #include "journey/SablewickJourney.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <sys/resource.h>
 
@@ -288,10 +290,17 @@ TEST_F(RecordingPanelJourney, TheClockAndTheReadyRowShowTheirWords)
     EXPECT_LE(ready.bottom - ready.top, 24) << "not one line: " << ready;
 }
 
-// A recording that fails says why on the stopped row: one line, cut where the dismiss button
-// begins, however long the reason. The program may write no file past a few kilobytes, so the
-// movie fails at its first fragment.
-TEST_F(RecordingPanelJourney, AFailedRecordingSaysWhyOnOneLine)
+// Whether a pixel is the panel's red, as its marks draw it.
+bool reddish(QRgb pixel)
+{
+    return qRed(pixel) > 170 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+// A recording that fails reads as a failure on the stopped row: a filled red mark, not the ring and
+// dot of a running recording; the reason on two lines, cut where the dismiss button begins; and
+// the whole of it in a tooltip over the row, though the panel never takes the keyboard. The program
+// may write no file past a few kilobytes, so the movie fails at its first fragment.
+TEST_F(RecordingPanelJourney, AFailedRecordingWearsItsOwnMarkAndShowsItsWholeReason)
 {
     test::layWallpaper(display, wallpaperAt);  // a picture that no fragment of a few bytes holds
     {
@@ -308,40 +317,65 @@ TEST_F(RecordingPanelJourney, AFailedRecordingSaysWhyOnOneLine)
     }
     const QRect panel = startRecording();
     ASSERT_FALSE(panel.isEmpty());
+    // The mark, 18 pixels square after the panel's padding, centred on its height; the running
+    // recording's mark leaves the panel's ground between its dot and its ring, 6 pixels out.
+    const QPoint mark = panel.topLeft() + QPoint(16 + 9, panel.height() / 2);
+    const auto ringGap = [&] {
+        const QImage picture = desktop().grab(QRect(mark - QPoint(6, 0), QSize(13, 1)));
+        return std::make_pair(picture.pixel(0, 0), picture.pixel(12, 0));
+    };
     // The stopped row: its dismiss button, without the ready row's "Edit".
     ASSERT_TRUE(waitFor([&] { return inPanel(panel, "Dismiss recording controls") && !inPanel(panel, "Edit"); })) << "the recording did not fail\n"
         << JourneyAccessibility::describe(app.processId()).toStdString();
-    EXPECT_TRUE(JourneyAccessibility::describe(app.processId()).contains("'Recording failed: "))
-        << JourneyAccessibility::describe(app.processId()).toStdString();
+    const std::optional<QString> reason = JourneyAccessibility::nameOf(app.processId(), "Recording failed: .*");
+    ASSERT_TRUE(reason) << JourneyAccessibility::describe(app.processId()).toStdString();
+    std::pair<QRgb, QRgb> gap;
+    EXPECT_TRUE(waitFor([&] {
+        gap = ringGap();
+        return reddish(gap.first) && reddish(gap.second);
+    })) << "the failure wears the running recording's mark (or none): "
+        << std::hex << gap.first << ", " << gap.second;
+
     int room = 0;
     Ink why;
+    // Two lines of words across most of the room: taller than one line, no taller than two.
     EXPECT_TRUE(waitFor([&] {
         why = textInk(panel, "Dismiss recording controls", &room);
-        // Cut before a whole letter and an ellipsis that do not fit, short of the spacing.
-        return why.columns > 0 && why.right >= 16 + 18 + 12 + room - 40;
-    })) << "the stopped row does not fill its room of "
-        << room << " pixels with the reason: " << why;
-    EXPECT_LE(why.bottom - why.top, 24) << "not one line: " << why;
+        return why.right - why.left >= room * 2 / 3 && why.bottom - why.top > 24;
+    })) << "the stopped row does not show the reason on two lines in its room of "
+        << room << " pixels: " << why;
+    EXPECT_LE(why.bottom - why.top, 44) << "more than two lines: " << why;
+
+    // Over the reason, a tooltip shows beside the pointer, wider than the row's room for it.
+    desktop().movePointer(panel.topLeft() + QPoint(16 + 18 + 12 + 30, panel.height() / 2));
+    QString tip;
+    EXPECT_TRUE(waitFor([&] { return !(tip = desktop().popups(app.processId()).value(0)).isEmpty(); }))
+        << "no tooltip showed over the reason '" << reason->toStdString() << "'";
+    if (!tip.isEmpty()) {
+        const QRect shown = desktop().windowGeometry(tip);
+        EXPECT_GT(shown.width(), room) << "the tooltip is no wider than the cut reason";
+        const QImage picture = desktop().grab(shown);
+        EXPECT_LT(countColour(picture, picture.pixel(picture.width() / 2, 2), 8), picture.width() * picture.height() * 19 / 20)
+            << "the tooltip shows no words";
+    }
 }
 
 // The tray icon's menu that stops the recording is one of the program's own windows: while it is
-// open over the tray, the movie shows the tray and what lies around it, not the menu.
+// open over the tray, the movie shows the tray and what lies around it, not the menu. Neither the
+// click on the icon nor the keys in the menu are the user's subject: the sidecar holds none.
 TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInTheMovie)
 {
     launch();
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << output();
-    std::optional<QRect> icon;
-    ASSERT_TRUE(waitFor([&] { return (icon = desktop().trayIcon(app.processId())).has_value(); }))
+    ASSERT_TRUE(waitFor([&] { return desktop().isDockedInTray(app.processId()); }))
         << "no icon of the program was docked in the tray";
     click("New recording", "push button");
     click("Start recording", "push button");
     ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
     const QImage before = desktop().grab();
 
-    clickAt(icon->center());
-    QString menu;
-    ASSERT_TRUE(waitFor([&] { return !(menu = desktop().popups(app.processId()).value(0)).isEmpty(); }))
-        << "the tray menu did not open";
+    const QString menu = openTrayMenu();
+    ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
     const QRect area = desktop().windowGeometry(menu) & before.rect();
     ASSERT_FALSE(area.isEmpty());
     const QImage under = before.copy(area);
@@ -357,8 +391,12 @@ TEST_F(RecordingPanelJourney, TheTrayMenuThatStopsTheRecordingLeavesNoTraceInThe
     ASSERT_TRUE(waitFor([&] { return unchanged(desktop().grab(area)) < 0.5; })) << "the menu does not show";
 
     desktop().xdotool({"key", "Down", "Return"});
-    const QString movie = waitForRecording(recordings()).movie;
+    const Recorded recorded = waitForRecording(recordings());
+    const QString& movie = recorded.movie;
     ASSERT_FALSE(movie.isEmpty()) << "the tray menu did not stop the recording\n" << output();
+    EXPECT_TRUE(recorded.sidecar["events"].toArray().isEmpty())
+        << "the program's own icon and menu were recorded: "
+        << QJsonDocument(recorded.sidecar["events"].toArray()).toJson().toStdString();
     const std::vector<QImage> frames = framesOf(movie, area, work());
     ASSERT_FALSE(frames.empty()) << "the movie could not be decoded";
     double worst = 1;

@@ -175,6 +175,26 @@ void SablewickJourney::click(const QString& name, const QString& role)
     clickAt(rect->center());
 }
 
+QString SablewickJourney::openTrayMenu() const
+{
+    const qint64 pid = app.processId();
+    // The tray lays its panel out again as the icon docks, which may move it, and a busy tray
+    // maps it late: the pointer goes where the icon lies now until the icon is what it stands on.
+    const bool onIcon = waitFor([&] {
+        const std::optional<QRect> icon = desktop().trayIcon(pid);
+        if (!icon)
+            return false;
+        desktop().movePointer(icon->center());
+        return desktop().pointerOnTrayIcon(pid);
+    });
+    if (!onIcon)
+        return {};
+    desktop().xdotool({"click", "1"});
+    QString menu;
+    waitFor([&] { return !(menu = desktop().popups(pid).value(0)).isEmpty(); });
+    return menu;
+}
+
 void SablewickJourney::clickAt(QPoint point, int button) const
 {
     desktop().xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",

@@ -66,6 +66,9 @@ protected:
     void click(const QString& name, const QString& role = {});
     std::optional<QRect> waitForControl(const QString& name, const QString& role = {}, int milliseconds = 30000) const;
     void clickAt(QPoint point, int button = 1) const;
+    // Clicks the program's tray icon once the pointer stands on it, and waits for the menu that
+    // opens: its window, or empty when none opened.
+    QString openTrayMenu() const;
     // Moves the pointer where no window of a journey lies.
     void movePointerAway() const { desktop().movePointer(kAway); }
     // Clicks one of the equal segments, side by side, of a segmented control.

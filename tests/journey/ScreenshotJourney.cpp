@@ -1,8 +1,11 @@
 // Screenshots as a user takes them: the screenshot key, the setup sheet, the selection layer for an
 // area or a window; then the image window, its marks and the PNG it exports.
+#include "journey/JourneyAccessibility.h"
 #include "journey/SablewickJourney.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +144,35 @@ TEST_F(ScreenshotJourney, DisplayAreaAndWindowShotsKeepOneMainAndOneImageWindow)
     const QString third = capture(window, [&] { clickAt({1550, 900}); });
     ASSERT_FALSE(third.isEmpty()) << "the window shot did not reach the image window\n" << output();
     ASSERT_NO_FATAL_FAILURE(expectTwoWindowsThatComeForward(third, "after the window shot"));
+}
+
+// The banner tells one notice. A screenshot that fails after a recording that failed is the
+// newest word: the banner tells it, not the older failure of the recording. Files stand where the
+// folders of both would be made, so neither can keep anything.
+TEST_F(ScreenshotJourney, AFailedScreenshotIsToldBeforeTheOlderFailureOfARecording)
+{
+    for (const QString& blocked : {recordings(), screenshots()}) {
+        QFile file(blocked);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).path()) && file.open(QIODevice::WriteOnly));
+    }
+    launch();
+    main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    click("New recording", "push button");
+    click("Start recording", "push button");
+    ASSERT_TRUE(waitForControl("Could not start recording: .*")) << "the recording did not fail\n" << output();
+    click("Cancel", "push button");
+    ASSERT_TRUE(waitFor([&] { return windows(".+").size() == 1; })) << "the setup sheet stayed";
+    ASSERT_TRUE(waitForControl("Could not start recording: .*")) << "the banner does not tell the failed recording";
+
+    desktop().xdotool({"key", "ctrl+alt+super+s"});
+    chooseSegment("Capture", display, 3);
+    click("Capture display", "push button");
+    ASSERT_TRUE(waitForControl("Could not capture screenshot: .*"))
+        << "the failed screenshot is not told\n"
+        << JourneyAccessibility::describe(app.processId()).toStdString();
+    EXPECT_FALSE(JourneyAccessibility::nameOf(app.processId(), "Could not start recording: .*"))
+        << "the older failure is still told";
 }
 
 // Each window comes back where it stood after a capture, at its size and in its state; after a

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sablewick {
 namespace {
 
@@ -52,6 +54,19 @@ protected:
         return nullptr;
     }
     QAbstractButton* toggle(const QString& title) const { return sheet->findChild<QAbstractButton*>(title); }
+    // The sheet over an active window, as the main window presents it; null when either did not
+    // become active.
+    QDialog* presentOver(QWidget& window, RecordingSetupSheet*& content)
+    {
+        window.resize(1380, 900);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                                          [this] { return RecordingCapabilities::read(backend); });
+        QDialog* shown = WindowSheet::present(&window, content, true);
+        return QTest::qWaitForWindowActive(shown) ? shown : nullptr;
+    }
 };
 
 TEST_F(RecordingSetupSheetTest, ShowsTheDisplaysAndTheSizeTheRecorderWillUse)
@@ -131,13 +146,9 @@ TEST_F(RecordingSetupSheetTest, SwitchesEditTheOptionsAndTheirNotes)
 TEST_F(RecordingSetupSheetTest, OpensWholeWithTheFocusOnTheDisplay)
 {
     QWidget window;
-    window.resize(1380, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
-                                            [this] { return RecordingCapabilities::read(backend); });
-    QDialog* sheet = WindowSheet::present(&window, content, true);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    RecordingSetupSheet* content = nullptr;
+    QDialog* sheet = presentOver(window, content);
+    ASSERT_TRUE(sheet);
     for (const char* name : {"System audio", "Microphone", "Show pointer", "Highlight clicks"}) {
         auto* toggle = content->findChild<QAbstractButton*>(name);
         ASSERT_TRUE(toggle) << name;
@@ -147,6 +158,37 @@ TEST_F(RecordingSetupSheetTest, OpensWholeWithTheFocusOnTheDisplay)
     ASSERT_TRUE(picker);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 2000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    sheet->close();
+}
+
+// Tab goes from one control the user sees to the next, round the whole sheet: from the last
+// switch straight to Cancel, with no stop on anything that shows no focus.
+TEST_F(RecordingSetupSheetTest, TabStopsOnlyOnTheControls)
+{
+    QWidget window;
+    RecordingSetupSheet* content = nullptr;
+    QDialog* sheet = presentOver(window, content);
+    ASSERT_TRUE(sheet);
+    auto* picker = content->findChild<StudioMenuPicker*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 2000));
+    // What a stop is called: its name, a button's words, else its kind.
+    const auto called = [](QWidget* stop) {
+        if (!stop->accessibleName().isEmpty())
+            return stop->accessibleName();
+        if (auto* button = qobject_cast<QAbstractButton*>(stop); button && !button->text().isEmpty())
+            return button->text();
+        return QString::fromLatin1(stop->metaObject()->className());
+    };
+    QStringList stops;
+    for (int i = 0; i < 12 && (stops.isEmpty() || QApplication::focusWidget() != picker); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        stops << called(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    const QStringList expected{called(picker), "System audio", "Microphone", "Show pointer",
+                               "Highlight clicks", "Cancel", "Start recording", "Close recording setup"};
+    EXPECT_EQ(stops, expected) << stops.join(" | ").toStdString();
     sheet->close();
 }
 
@@ -200,6 +242,68 @@ TEST_F(RecordingSetupSheetTest, FollowsTheRecordersStartAndItsProblems)
     EXPECT_FALSE(button("Set up typing zooms"));
     recorder.clearNotice();
     EXPECT_EQ(sheet->formHeight(), 350);
+}
+
+// While the desktop is asked for the screen the sheet says what the start waits for, and its
+// Cancel (or Escape) ends the wait and leaves the sheet up, ready to start again. A start that
+// ends without a recording gives the keyboard back to the sheet that says why.
+TEST_F(RecordingSetupSheetTest, TheWaitForTheShareCanBeCancelledAndAFailedStartTakesTheKeyboard)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* content = new RecordingSetupSheet(StudioBinding<RecordingOptions>::to(options), recorder,
+                                            [this] { return RecordingCapabilities::read(backend); });
+    QDialog* presented = WindowSheet::present(&window, content, true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(presented));
+    const auto shows = [content](const QString& text) {
+        const QList<QLabel*> labels = content->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* l) { return l->isVisibleTo(content) && l->text() == text; });
+    };
+    const auto titled = [content](const QString& title) -> StudioButton* {
+        for (StudioButton* b : content->findChildren<StudioButton*>())
+            if (b->text() == title)
+                return b;
+        return nullptr;
+    };
+    const QString waiting = QStringLiteral("Waiting for the desktop to share the screen…");
+    QSignalSpy dismissed(content, &RecordingSetupSheet::dismissRequested);
+    backend.holdShare = true;
+    for (const bool byEscape : {false, true}) {
+        std::optional<bool> started;
+        recorder.start(options, [&](bool ok) { started = ok; });
+        ASSERT_TRUE(backend.pendingShare);
+        QCoreApplication::processEvents();  // the new row is shown once the layout has its turn
+        EXPECT_TRUE(shows(waiting));
+        ASSERT_TRUE(titled("Cancel"));
+        EXPECT_TRUE(titled("Cancel")->isEnabled());
+        EXPECT_FALSE(titled("Starting…")->isEnabled());
+        if (byEscape)
+            QTest::keyClick(presented, Qt::Key_Escape);
+        else
+            titled("Cancel")->click();
+        EXPECT_EQ(started, false);
+        EXPECT_FALSE(recorder.isStarting());
+        EXPECT_FALSE(shows(waiting));
+        EXPECT_FALSE(recorder.notice());
+        EXPECT_EQ(dismissed.count(), 0);
+        EXPECT_TRUE(presented->isVisible());
+    }
+
+    // Shared, then the capture fails: the reason shows and the keyboard is on the sheet's start.
+    titled("Start recording")->setFocus();
+    recorder.start(options);
+    backend.pendingShare(std::nullopt);
+    backend.failStart(CaptureError("The shared screen sent no picture."));
+    QCoreApplication::processEvents();  // the failure reaches the recorder
+    QCoreApplication::processEvents();  // and its row is shown
+    EXPECT_TRUE(shows("Could not start recording: The shared screen sent no picture."));
+    EXPECT_EQ(QApplication::activeWindow(), presented);
+    EXPECT_EQ(QApplication::focusWidget(), titled("Start recording"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    presented->close();
 }
 
 TEST_F(RecordingSetupSheetTest, TheScreenSectionPromisesTheWindowsAreLeftOutOnlyWhereTheyAre)

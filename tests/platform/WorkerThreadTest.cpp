@@ -1,5 +1,6 @@
 #include "platform/system/WorkerThread.h"
 
+#include "support/Gate.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <functional>
 #include <string>
@@ -38,24 +40,7 @@ std::vector<std::string> threadNames()
     return names;
 }
 
-// A latch the test and a worker meet at.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-
-    void release()
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    void await()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return open; });
-    }
-};
+using test::Gate;
 
 TEST(WorkerThreadTest, RunsTheBodyUnderItsNameUntilStopped)
 {
@@ -186,6 +171,40 @@ TEST(WorkerThreadTest, TheBodyIsFreedWhenItEnds)
     owner->worker.join();
     owner.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+// The last holder of the worker's owner may be the body: the owner goes on the worker's own
+// thread as the body ends, and that thread is let go to exit.
+TEST(WorkerThreadTest, AnOwnerThatItsBodyHoldsLastGoesAsTheBodyEnds)
+{
+    const test::HangGuard guard(60, "an owner freed by its worker's body");
+    struct Owner {
+        WorkerThread worker;
+    };
+    auto owner = std::make_shared<Owner>();
+    const std::weak_ptr<Owner> watch = owner;
+    Gate release;
+    owner->worker.start("holder probe", [held = owner, &release] { release.await(); });
+    owner.reset();
+    release.release();
+    while (!watch.expired())
+        std::this_thread::yield();
+}
+
+// A body that waits for its own end is a fault: it fails at once, loudly, instead of being told
+// that it has ended while it runs on.
+TEST(WorkerThreadTest, ABodyThatWaitsForItselfFails)
+{
+    const test::HangGuard guard(60, "a worker waiting for itself");
+    WorkerThread worker;
+    std::atomic<bool> joinReturned{false};
+    worker.start("self join", [&] {
+        worker.join();
+        joinReturned = true;
+    });
+    worker.join();
+    EXPECT_FALSE(joinReturned.load());
+    EXPECT_EQ(worker.failure(), std::optional<std::string>("A worker thread cannot wait for its own end."));
 }
 
 // A body stuck in a call that no stop or wake reaches (a library waiting on a peer that died) is

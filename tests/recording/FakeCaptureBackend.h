@@ -108,6 +108,11 @@ public:
     CaptureEvents lastEvents;
     InputEvents input;
     std::function<void(CaptureStart)> pendingStart;
+    // Whether the desktop is slow to share the screen: the share is then held until the test
+    // answers it through `pendingShare` (or never does).
+    bool holdShare = false;
+    std::function<void(std::optional<CaptureError>)> pendingShare;
+    int shareAbandons = 0;
     std::shared_ptr<FakeSessionLog> sessionLog;
     FakeCaptureSession* session = nullptr;  // owned by the recorder once started
 
@@ -168,6 +173,19 @@ public:
         return displayList;
     }
     std::optional<std::uint32_t> mainDisplayID() override { return mainDisplay; }
+    void shareScreen(const CaptureRequest& request, std::function<void(std::optional<CaptureError>)> done) override
+    {
+        lastRequest = request;
+        if (holdShare)
+            pendingShare = std::move(done);
+        else
+            done(std::nullopt);
+    }
+    void abandonShare() override
+    {
+        ++shareAbandons;
+        pendingShare = nullptr;
+    }
     void startCapture(const CaptureRequest& request, CaptureEvents events,
                       std::function<void(CaptureStart)> done) override
     {

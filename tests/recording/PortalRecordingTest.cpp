@@ -147,9 +147,17 @@ TEST_F(PortalRecordingTest, TheSharedDisplayIsRecordedAtItsSizeAndLengthAndASeco
         return red && *red >= 40 && *red <= 199;
     })) << "the display never showed the window";
     const int asked = chooserRuns();
+    // How many pictures a second the desktop sends is told by its first share: until then the
+    // setup promises no more than it asks for.
+    const RecordingDisplayChoice display = RecordingCapabilities::read(backend).displays.at(0);
+    EXPECT_EQ(RecordingSetupText::sizeLine(display.captureSize, RecordingCapabilities::read(backend).desktopFrameRate),
+              "1280 × 720 · up to 60 fps");
     double length = 0;
     const QString movie = record(recorder, 3.0, &length);
     ASSERT_FALSE(movie.isEmpty());
+    // The session's portal sends at most 30.
+    EXPECT_EQ(RecordingSetupText::sizeLine(display.captureSize, RecordingCapabilities::read(backend).desktopFrameRate),
+              "1280 × 720 · 30 fps");
     EXPECT_EQ(chooserRuns(), asked + 1);  // the first time, the user picks the display
     EXPECT_FALSE(preferences.value(PortalCaptureBackend::restoreTokenKey).toString().isEmpty());
 

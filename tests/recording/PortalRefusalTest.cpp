@@ -14,20 +14,24 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMutex>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace sablewick {
 namespace {
 
 const QString kConnection = QStringLiteral("fake-screencast-portal");
+// The code of no answer at all: a desktop whose screen-sharing service hangs.
+constexpr uint kSilent = 0xFFFFFFFF;
 
-// Answers every CreateSession with the response code it is given.
+// Answers every CreateSession with the response code it is given, or never.
 class FakeScreenCastPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.ScreenCast")
@@ -48,6 +52,8 @@ public slots:
         const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                                  .arg(sender, options.value(QStringLiteral("handle_token")).toString());
         const uint answer = m_code;
+        if (answer == kSilent)
+            return QDBusObjectPath(path);
         // After the call's reply, as from a portal that showed its dialog.
         QTimer::singleShot(0, this, [path, answer] {
             QDBusMessage response = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
@@ -114,6 +120,53 @@ TEST(PortalRefusalTest, ARefusedShareSaysSoAndAFailedServiceSaysWhatToCheck)
         EXPECT_FALSE(recorder.isStarting());
         EXPECT_FALSE(recorder.needsScreenPermission());
         EXPECT_FALSE(recorder.needsRestart());
+    }
+    serving.quit();
+    serving.wait();
+}
+
+// A desktop that never answers is given up after the recorder's patience, with the reason; one
+// that the user stops waiting for ends quietly. Either way no movie is left, and the next start
+// asks the desktop again.
+TEST(PortalRefusalTest, ADesktopThatNeverAnswersIsGivenUpAndLeavesNothing)
+{
+    if (const std::optional<QString> problem = test::waylandSessionProblem())
+        FAIL() << problem->toStdString();
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
+    std::atomic<uint> code{kSilent};
+    std::atomic<int> asked{0};
+    test::FakePortalThread serving(bus.address, kConnection,
+                                   [&] { return std::make_unique<FakeScreenCastPortal>(code, asked); });
+    ASSERT_TRUE(serving.startServing());
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Sablewick Recordings");
+    PortalCaptureBackend backend;
+    Recorder recorder(backend, folder);
+    recorder.setStartPatience(std::chrono::milliseconds(300));
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "given up");
+        std::optional<bool> started;
+        recorder.start(RecordingOptions{}, [&](bool ok) { started = ok; });
+        EXPECT_TRUE(recorder.isWaitingForShare());
+        if (cancelled) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return asked == 2; }, 20000));
+            recorder.cancelStart();
+        }
+        ASSERT_TRUE(test::processEventsUntil([&] { return started.has_value(); }, 20000));
+        EXPECT_FALSE(*started);
+        EXPECT_EQ(asked, cancelled ? 2 : 1);
+        EXPECT_EQ(recorder.notice(), cancelled ? std::nullopt
+                                               : std::optional<QString>(QStringLiteral(
+                                                     "Could not start recording: The desktop did not share the screen "
+                                                     "within 0.3 seconds. Its screen-sharing service may have stopped; "
+                                                     "nothing was recorded.")));
+        EXPECT_FALSE(recorder.isStarting());
+        EXPECT_FALSE(recorder.isWaitingForShare());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty())
+            << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
     }
     serving.quit();
     serving.wait();

@@ -386,6 +386,79 @@ TEST_F(RecorderTest, TheWindowsAreAwayBeforeTheCaptureStartsAndBackWhenItEnds)
     EXPECT_EQ(windows.broughtBack, 2);
 }
 
+// A desktop that never shares the screen, or a share that never sends its first picture: the
+// start gives up after its patience with the reason, or ends at the user's cancel without one,
+// and leaves nothing behind: the windows are back, no movie lies in the folder, and the next start
+// records. Until the desktop shares, the windows stay where they are.
+TEST_F(RecorderTest, AStartWithoutItsFirstPictureEndsReadyForTheNextAndLeavesNoMovie)
+{
+    FakeWindows windows(backend);
+    recorder->setWindows(&windows);
+    recorder->setStartPatience(std::chrono::milliseconds(50));
+    backend.holdShare = true;
+    const QString tail = " Its screen-sharing service may have stopped; nothing was recorded.";
+    struct Row {
+        const char* name;
+        bool shared;    // the desktop shares, and the first picture is what never comes
+        bool cancelled; // the user cancels before the patience ends
+        std::optional<QString> notice;
+    };
+    const Row rows[] = {
+        {"no share, given up", false, false,
+         "Could not start recording: The desktop did not share the screen within 0.05 seconds." + tail},
+        {"no share, cancelled", false, true, std::nullopt},
+        {"no picture, given up", true, false,
+         "Could not start recording: The shared screen sent no picture within 0.05 seconds." + tail},
+        {"no picture, cancelled", true, true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int abandons = backend.shareAbandons;
+        const int broughtBack = windows.broughtBack;
+        begin();
+        ASSERT_TRUE(backend.pendingShare);
+        EXPECT_TRUE(recorder->isWaitingForShare());
+        EXPECT_FALSE(windows.away);  // still on the screen while the desktop is asked
+        const QString movie = backend.lastRequest->moviePath;
+        EXPECT_TRUE(QFileInfo::exists(movie));
+        if (row.shared) {
+            backend.pendingShare(std::nullopt);
+            EXPECT_FALSE(recorder->isWaitingForShare());
+            ASSERT_TRUE(windows.away);
+            windows.ready();
+            ASSERT_TRUE(backend.pendingStart);
+        }
+        if (row.cancelled)
+            recorder->cancelStart();
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return lastResult.has_value(); }, 5000));
+        EXPECT_EQ(lastResult, false);
+        EXPECT_EQ(recorder->notice(), row.notice);
+        EXPECT_FALSE(recorder->isStarting());
+        EXPECT_FALSE(recorder->isWaitingForShare());
+        EXPECT_FALSE(windows.away);
+        EXPECT_EQ(windows.broughtBack, broughtBack + (row.shared ? 1 : 0));
+        EXPECT_EQ(backend.shareAbandons, abandons + 1);
+        EXPECT_TRUE(QDir(dir.filePath("Recordings")).isEmpty()) << "left: " << movie.toStdString();
+        // The picture that comes after all starts nothing: its capture is dropped, which ends it.
+        if (row.shared) {
+            backend.completeStart(backend.clock);
+            settle();
+            EXPECT_TRUE(backend.sessionLog->destroyed);
+            EXPECT_FALSE(recorder->isRecording());
+            EXPECT_EQ(lastResult, false);
+        }
+    }
+    // Ready for the next start, which records.
+    backend.holdShare = false;
+    begin();
+    windows.ready();
+    backend.completeStart(backend.clock);
+    settle();
+    EXPECT_EQ(lastResult, true);
+    EXPECT_TRUE(recorder->isRecording());
+}
+
 TEST_F(RecorderTest, AStopThatCannotTearDownStillEndsTheCapture)
 {
     struct Row {

@@ -133,6 +133,10 @@ TEST(RecordingSetupTextTest, AudioSummaryAndSizeLine)
         EXPECT_EQ(RecordingSetupText::audioSummary(options), row.text);
     }
     EXPECT_EQ(RecordingSetupText::sizeLine({3024, 1964}), "3024 × 1964 · 60 fps");
+    // Where the desktop decides: its bound once a share told it, never above what is asked.
+    EXPECT_EQ(RecordingSetupText::sizeLine({1280, 720}, 0), "1280 × 720 · up to 60 fps");
+    EXPECT_EQ(RecordingSetupText::sizeLine({1280, 720}, 30), "1280 × 720 · 30 fps");
+    EXPECT_EQ(RecordingSetupText::sizeLine({1280, 720}, 144), "1280 × 720 · 60 fps");
 }
 
 TEST(RecordingCapabilitiesTest, TheChosenDisplayIsRepairedToTheMainOrFirstOne)

@@ -20,6 +20,7 @@
 #include "screenshoteditor/ImageExportPresenter.h"
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/MarkupPanel.h"
+#include "screenshoteditor/ScreenshotSetupSheet.h"
 #include "screenshots/ScreenshotModel.h"
 #include "workspace/AudioTab.h"
 #include "workspace/InspectorSection.h"
@@ -102,15 +103,37 @@ void typeInto(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// A home folder of the test's own, where the panels open and remember their folders.
+struct OwnHome {
+    QTemporaryDir home;
+    test::ScopedEnvironment env;
+    OwnHome()
+    {
+        env.set("HOME", home.path().toStdString());
+        env.unset("XDG_CONFIG_HOME");
+    }
+};
+
+// A name typed without its extension gets the format's, as a video export's does: the picture
+// is written and reported as "shot1.png", never as a bare "shot1".
+TEST(FilePanelsTest, TheImageExportsPanelAddsTheFormatsExtension)
+{
+    OwnHome own;
+    const QDir folder(own.home.path());
+    for (const ScreenshotFormat format : {ScreenshotFormat::png, ScreenshotFormat::jpeg}) {
+        test::FilePanelSeen seen;
+        test::answerNextFilePanel(seen, folder.filePath(QStringLiteral("shot1")));
+        EXPECT_EQ(exportSavePanel(nullptr)(QStringLiteral("Shot-edited.png"), format),
+                  folder.filePath(QStringLiteral("shot1.") + ImageExportPresenter::fileExtension(format)));
+    }
+}
+
 // The image export's save panel and the audio import's open panel go where the user keeps such
 // files, not to the home or working folder: Pictures and Music at first.
 TEST(FilePanelsTest, ImageExportAndAudioImportStartInTheUsersFolders)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    test::ScopedEnvironment env;
-    env.set("HOME", home.path().toStdString());
-    env.unset("XDG_CONFIG_HOME");
+    OwnHome own;
+    const QTemporaryDir& home = own.home;
     for (const char* folder : {"Pictures", "Music"})
         ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
 
@@ -376,7 +399,35 @@ TEST(ImageExportSheetTest, TheSheetFollowsItsChoicesAndOnlyItsExportButtonConfir
 
     test::click(sheet.cancelButton());
     test::click(sheet.exportButton());
-    EXPECT_EQ(closes, (std::vector<bool>{false, true}));
+    test::click(sheet.closeButton());
+    EXPECT_EQ(closes, (std::vector<bool>{false, true, false}));
+}
+
+// The sheet's heading is the size of the window's other sheet's, not larger.
+TEST(ImageExportSheetTest, TheHeadingMatchesTheOtherSheetsAndHasACloseButton)
+{
+    Fixture f;
+    ScreenshotFormat format = ScreenshotFormat::png;
+    double scale = 1.0;
+    double quality = 0.92;
+    ImageExportSheet sheet(*f.model,
+                           {StudioBinding<ScreenshotFormat>::to(format), StudioBinding<double>::to(scale),
+                            StudioBinding<double>::to(quality)},
+                           [](bool) {});
+    ScreenshotSetupSheet setup([] { return DisplayLayout{}; });
+    const auto heading = [](const QWidget& sheet, const QString& text) -> StudioLabel* {
+        for (auto* label : sheet.findChildren<StudioLabel*>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    };
+    StudioLabel* exportHeading = heading(sheet, QStringLiteral("Export image"));
+    StudioLabel* setupHeading = heading(setup, QStringLiteral("Take a screenshot"));
+    ASSERT_TRUE(exportHeading && setupHeading);
+    EXPECT_EQ(QFontInfo(exportHeading->font()).pixelSize(), QFontInfo(setupHeading->font()).pixelSize());
+    EXPECT_EQ(exportHeading->font().weight(), setupHeading->font().weight());
+    ASSERT_NE(sheet.closeButton(), nullptr);
+    EXPECT_EQ(sheet.closeButton()->accessibleName(), QStringLiteral("Close export options"));
 }
 
 // The written file decoded: its size is the export's, and the mark lies where the canvas shows it.

@@ -223,5 +223,30 @@ TEST(ImageExportPresenterTest, ChoicesAndTheProposedName)
         EXPECT_EQ(proposedFileName(c.source, c.format), c.name);
 }
 
+// The written file always carries its format's extension, whatever the panel gave back.
+TEST(ImageExportPresenterTest, TheExportPathEndsInItsFormatsExtension)
+{
+    using ImageExportPresenter::exportPath;
+    struct Case {
+        ScreenshotFormat format;
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {ScreenshotFormat::png, "/p/shot1", "/p/shot1.png"},
+        {ScreenshotFormat::jpeg, "/p/shot1", "/p/shot1.jpg"},
+        {ScreenshotFormat::png, "/p/shot1.png", "/p/shot1.png"},
+        {ScreenshotFormat::png, "/p/Shot1.PNG", "/p/Shot1.PNG"},
+        {ScreenshotFormat::jpeg, "/p/shot1.jpeg", "/p/shot1.jpeg"},
+        {ScreenshotFormat::png, "/p/shot1.jpg", "/p/shot1.png"},
+        {ScreenshotFormat::jpeg, "/p/shot1.PNG", "/p/shot1.jpg"},
+        {ScreenshotFormat::png, "/p/take.v2", "/p/take.v2.png"},
+        {ScreenshotFormat::png, "/p/.png", "/p/.png.png"},
+        {ScreenshotFormat::png, "/p.d/shot1", "/p.d/shot1.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exportPath(QString::fromUtf8(c.chosen), c.format), QString::fromUtf8(c.written)) << c.chosen;
+}
+
 }  // namespace
 }  // namespace sablewick

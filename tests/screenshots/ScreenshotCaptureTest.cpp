@@ -1,11 +1,18 @@
+#include "support/CapturedWarnings.h"
+#include "support/FakePortalThread.h"
 #include "support/FakeScheduler.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 
 #include "screenshots/ScreenshotCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace sablewick {
@@ -56,6 +64,25 @@ public:
     std::vector<QString> calls;
     void hide() override { calls.push_back(QStringLiteral("hide")); }
     void show(bool activate) override { calls.push_back(activate ? QStringLiteral("show+activate") : QStringLiteral("show")); }
+};
+
+// A desktop whose screenshot service hangs: the portal takes every request and never answers.
+class SilentScreenshotPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+public:
+    explicit SilentScreenshotPortal(std::atomic<int>& asked) : m_asked(asked) {}
+
+public slots:
+    QDBusObjectPath Screenshot(const QString&, const QVariantMap& options, const QDBusMessage& call)
+    {
+        ++m_asked;
+        return test::portalRequestPath(call, options);
+    }
+
+private:
+    std::atomic<int>& m_asked;
 };
 
 class ScreenshotCaptureTest : public ::testing::Test {
@@ -302,5 +329,60 @@ TEST_F(ScreenshotCaptureTest, MissingSelectionProgramIsAFailure)
     EXPECT_EQ(m_windows.calls.back(), QStringLiteral("show+activate"));
 }
 
+// A portal that never answers is given up after its patience, longer where the user picks in the
+// desktop's dialog: the failure is told and logged, the windows come back and no picture is left.
+TEST_F(ScreenshotCaptureTest, APortalThatNeverAnswersIsGivenUpAndTheWindowsComeBack)
+{
+    test::PrivateSessionBus bus(test::PrivateSessionBus::Activation::none);
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    // Before the first use of the session bus in this process: the portal is the stand-in.
+    ASSERT_TRUE(qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()));
+    std::atomic<int> asked{0};
+    test::FakePortalThread serving(bus.address, QStringLiteral("silent-screenshot-portal"),
+                                   [&] { return std::make_unique<SilentScreenshotPortal>(asked); });
+    ASSERT_TRUE(serving.startServing());
+    m_services.portal = true;
+    m_services.portalPatience = 20;
+    ScreenshotCapture capture(m_services);
+    struct Row {
+        ScreenshotCaptureMode mode;
+        double patience;
+        const char* within;
+    };
+    const Row rows[] = {{ScreenshotCaptureMode::display, 20, "20"}, {ScreenshotCaptureMode::area, 60, "60"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.within);
+        m_windows.calls.clear();
+        const int before = asked;
+        test::CapturedWarnings warnings("sablewick.screenshots");
+        ScreenshotCaptureOptions options;
+        options.mode = row.mode;
+        bool completed = false;
+        capture.capture(options, [&](const QString&) { completed = true; });
+        m_scheduler.advance(ScreenshotCapture::hidePause);
+        QElapsedTimer waited;
+        waited.start();
+        while (asked == before && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(asked, before + 1) << "the portal was not asked";
+        m_scheduler.advance(row.patience - 0.5);
+        EXPECT_TRUE(capture.isCapturing());
+        m_scheduler.advance(1);
+        EXPECT_FALSE(capture.isCapturing());
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(capture.error(), QStringLiteral("Could not capture screenshot: The desktop did not answer within %1 "
+                                                  "seconds; its screenshot service may have stopped.")
+                                       .arg(row.within));
+        EXPECT_EQ(m_windows.calls, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("show+activate")}));
+        EXPECT_TRUE(QDir(m_services.folder).entryList(QDir::Files).isEmpty());
+        const std::vector<QString> logged = warnings.lines();
+        EXPECT_EQ(logged.size(), 1u);
+    }
+    serving.quit();
+    serving.wait();
+}
+
 }  // namespace
 }  // namespace sablewick
+
+#include "ScreenshotCaptureTest.moc"

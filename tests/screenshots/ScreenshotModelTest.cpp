@@ -281,7 +281,7 @@ TEST_F(ScreenshotModelTest, AnOpenThatThrowsIsAFailedOpen)
 {
     struct NotAnError {};
     ScreenshotModel model(m_services);
-    failNextPoolTask("image worker", [] { throw NotAnError{}; });
+    failNextPoolTask("image open", [] { throw NotAnError{}; });
     EXPECT_FALSE(openImage(model, imageURL()));
     EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: The task stopped unexpectedly."));
     EXPECT_FALSE(model.sourceURL());
@@ -794,6 +794,13 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     EXPECT_EQ(model->notice(), QStringLiteral("Saved Framed.jpg"));
     const QImage written(target);
     EXPECT_EQ(written.size(), ScreenshotRenderer::outputSize(QSize(400, 300), model->settings(), 1));
+
+    // Nowhere to write and nothing to copy: nothing happens and nothing is said.
+    model->setNotice(std::nullopt);
+    model->exportImage(std::nullopt, ScreenshotFormat::png, 0.92, 1, false);
+    EXPECT_FALSE(model->isExporting());
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), std::nullopt);
 
     model->exportImage(std::nullopt, ScreenshotFormat::png, 0.92, 1, true);
     waitForExport(*model);

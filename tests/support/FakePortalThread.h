@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QVariantMap>
 #include <QObject>
 #include <QSemaphore>
 #include <QString>
@@ -11,6 +14,15 @@
 #include <utility>
 
 namespace sablewick::test {
+
+// The Request object of a portal call, on which its caller listens for the answer.
+inline QDBusObjectPath portalRequestPath(const QDBusMessage& call, const QVariantMap& options)
+{
+    QString sender = call.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                               .arg(sender, options.value(QStringLiteral("handle_token")).toString()));
+}
 
 // Serves a stand-in for the desktop portal on a bus, from a thread of its own as the portal's own
 // process would, so a test thread's blocking calls get their answer. The object is made on that

@@ -2,6 +2,7 @@
 // strip's scroll view, the numeric trim and the count.
 #include "editor/EditorTestSupport.h"
 #include "components/StudioLabel.h"
+#include "components/StudioSlider.h"
 #include "preferences/AppPreferences.h"
 #include "workspace/ContentState.h"
 #include "workspace/EditorTimeline.h"
@@ -120,7 +121,8 @@ TEST_F(EditorTimelineTest, MagnifyingKeepsThePlayheadInView)
 }
 
 // The window keeps the magnification in its view state; a movie opened after another one was
-// magnified and scrolled to its end starts whole, its playhead at the start in view.
+// magnified and scrolled to its end starts whole, its playhead at the start in view and the
+// magnification's knob back at its left end without waiting for the pointer to pass over it.
 TEST(EditorTimelineStateTest, ANewMovieStartsUnmagnifiedWithItsPlayheadInView)
 {
     EditorBench bench;
@@ -137,16 +139,24 @@ TEST(EditorTimelineStateTest, ANewMovieStartsUnmagnifiedWithItsPlayheadInView)
     timeline.show();
     auto* view = qobject_cast<QScrollArea*>(timeline.track()->parentWidget()->parentWidget());
     ASSERT_NE(view, nullptr);
+    StudioSlider* knob = nullptr;
+    for (auto* slider : timeline.findChildren<StudioSlider*>())
+        if (slider->accessibleName() == QStringLiteral("Timeline magnification"))
+            knob = slider;
+    ASSERT_NE(knob, nullptr);
 
     bench.model().playback().seek(bench.model().document().duration());
-    state.setTimelineScale(8);
+    // As a drag on the knob leaves it.
+    knob->setSliderPosition(knob->scale().position(8));
     QCoreApplication::processEvents();
+    ASSERT_NEAR(state.timelineScale(), 8.0, 0.01);
     ASSERT_TRUE(timeline.isStripScrolling());
     ASSERT_GT(view->horizontalScrollBar()->value(), 0);
 
     ASSERT_TRUE(bench.open(Clips::get().twoSeconds));
     QCoreApplication::processEvents();
     EXPECT_EQ(state.timelineScale(), 1.0);
+    EXPECT_EQ(knob->displayedValue(), 1.0);
     EXPECT_FALSE(timeline.isStripScrolling());
     const double playhead = timeline.track()->layout().x(bench.model().playback().currentTime())
         - view->horizontalScrollBar()->value();

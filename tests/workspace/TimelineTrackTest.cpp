@@ -117,6 +117,12 @@ TEST_F(TimelineTrackTest, PlayheadAndFilmstripSeekWithoutEditing)
     QTest::mousePress(track.get(), Qt::LeftButton, {}, QPoint(118, 60));
     EXPECT_NEAR(editor().playback().currentTime(), 0.5, 1e-9);
     QTest::mouseRelease(track.get(), Qt::LeftButton, {}, QPoint(118, 60));
+    // So does one on the ruler's time labels, and a drag along them scrubs.
+    drag({418, 8}, {{468, 8}});
+    EXPECT_NEAR(editor().playback().currentTime(), 2.25, 1e-9);
+    QTest::mousePress(track.get(), Qt::LeftButton, {}, QPoint(318, 8));
+    EXPECT_NEAR(editor().playback().currentTime(), 1.5, 1e-9);
+    QTest::mouseRelease(track.get(), Qt::LeftButton, {}, QPoint(318, 8));
     EXPECT_EQ(editor().document().events(), (std::vector<FocusPoint>{first, second}));
     EXPECT_EQ(editor().document().settings().trimEnd, 3.0);
 }

@@ -203,7 +203,8 @@ TEST(TrackLayout, HitsTheFrontmostPart)
         {{288, 112}, {Part::segmentGrip, 1}},
         {{380, 95}, {Part::segmentBody, 2}},   // a tiny segment keeps the left half of its body
         {{385, 95}, {Part::segmentGrip, 2}},
-        {{300, 5}, {}},
+        {{300, 5}, {Part::ruler}},             // on the time labels
+        {{5, 20}, {Part::ruler}},              // beside them, in the margin
         {{300, 126}, {}},
     };
     for (const Case& c : cases) {

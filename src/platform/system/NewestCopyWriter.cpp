@@ -5,16 +5,6 @@
 #include <utility>
 
 namespace sablewick {
-namespace {
-
-std::optional<std::string> attempt(const NewestCopyWriter::Write& write)
-{
-    std::optional<std::string> failure;
-    runCatchingAll(write, "The copy could not be written.", [&failure](const std::string& reason) { failure = reason; });
-    return failure;
-}
-
-}  // namespace
 
 NewestCopyWriter::NewestCopyWriter(StaticText threadName)
     : m_threadName(threadName)
@@ -26,11 +16,11 @@ NewestCopyWriter::~NewestCopyWriter()
     m_thread.stop();
 }
 
-void NewestCopyWriter::write(Write write, Failed failed)
+void NewestCopyWriter::write(Write write, Outcome outcome)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_waiting = Copy{std::move(write), std::move(failed)};
+        m_waiting = Copy{std::move(write), std::move(outcome), ++m_asked};
     }
     if (!m_thread.started())
         m_thread.start(m_threadName.c_str(), [this] { run(); });
@@ -58,25 +48,47 @@ void NewestCopyWriter::writeWaiting()
             m_waiting.reset();
             m_writing = true;
         }
-        const std::optional<std::string> failure = attempt(copy.write);
+        const std::optional<std::string> failure = attempt(copy.write, copy.serial);
+        // Queued before finish() can return, so that its caller's next events see the outcome.
+        if (copy.outcome) {
+            postToMain([outcome = std::move(copy.outcome), failure, serial = copy.serial, landed = m_landed] {
+                // A copy that landed after this one failed has made the file good again.
+                if (failure && landed->load() > serial)
+                    return;
+                outcome(failure);
+            });
+        }
         {
             const std::lock_guard lock(m_mutex);
             m_writing = false;
         }
         m_idle.notify_all();
-        if (failure && copy.failed)
-            postToMain([failed = std::move(copy.failed), reason = *failure] { failed(reason); });
     }
+}
+
+std::optional<std::string> NewestCopyWriter::attempt(const Write& write, std::uint64_t serial)
+{
+    std::optional<std::string> failure;
+    runCatchingAll(write, "The copy could not be written.", [&failure](const std::string& reason) { failure = reason; });
+    if (!failure) {
+        // Copies land in the order asked for, so a later serial is a newer copy.
+        std::uint64_t newest = m_landed->load();
+        while (newest < serial && !m_landed->compare_exchange_weak(newest, serial)) {
+        }
+    }
+    return failure;
 }
 
 std::optional<std::string> NewestCopyWriter::writeNow(const Write& write)
 {
+    std::uint64_t serial = 0;
     {
         std::unique_lock lock(m_mutex);
         m_waiting.reset();
         m_idle.wait(lock, [this] { return !m_writing; });
+        serial = ++m_asked;
     }
-    return attempt(write);
+    return attempt(write, serial);
 }
 
 void NewestCopyWriter::finish()

@@ -5,6 +5,7 @@
 #include "platform/system/ThreadName.h"
 
 #include <condition_variable>
+#include <stdexcept>
 #include <utility>
 
 namespace sablewick {
@@ -13,7 +14,8 @@ struct WorkerThread::Control {
     struct Shared {
         bool stop = false;
         bool woken = false;
-        bool ended = false;  // the body and what it held are gone; only the thread's exit is left
+        bool returned = false;  // the body has returned or thrown; what it held may be going
+        bool ended = false;     // the body and what it held are gone; only the thread's exit is left
         std::optional<std::string> failure;
         std::thread::id id;  // of the last thread started, kept past its join
     };
@@ -38,6 +40,7 @@ void WorkerThread::start(const char* name, std::function<void()> body, Failed fa
         auto shared = m_control->shared.lock();
         shared->stop = false;
         shared->woken = false;
+        shared->returned = false;
         shared->ended = false;
         shared->failure.reset();
         shared->id = {};
@@ -59,6 +62,7 @@ void WorkerThread::start(const char* name, std::function<void()> body, Failed fa
             }
         });
         // What the body holds may own this worker: it goes here, not with the worker.
+        control->shared.lock()->returned = true;
         body = nullptr;
         failed = nullptr;
         control->shared.lock()->ended = true;
@@ -82,10 +86,16 @@ void WorkerThread::join()
 {
     if (!m_thread.joinable())
         return;
-    // A body that let go of the last holder of its own worker: it is ending anyway.
     if (runsHere()) {
-        m_thread.detach();
-        return;
+        // A body that let go of the last holder of its own worker as it ended: its thread has
+        // nothing left to do but exit.
+        if (m_control->shared.lock()->returned) {
+            m_thread.detach();
+            return;
+        }
+        // A body waiting for its own end would wait for ever; returning would tell it that it
+        // has ended while it runs on.
+        throw std::logic_error("A worker thread cannot wait for its own end.");
     }
     m_thread.join();
 }

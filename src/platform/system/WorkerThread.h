@@ -86,7 +86,10 @@ public:
     void requestStop();
     // Ends a wait of the body (now, or its next one).
     void wake();
-    // Waits until the body has ended; nothing when nothing runs.
+    // Waits until the body has ended; nothing when nothing runs. Called from the body itself, it
+    // throws std::logic_error (the body's failure; from a destructor, the end of the process):
+    // it could only wait for ever. Only as the body's captures are freed, after it returned, does
+    // its own thread let it go.
     void join();
     // requestStop() and join().
     void stop();

@@ -114,6 +114,7 @@ struct PipeWireScreenStream::State {
     std::condition_variable arrived;
     int width = 0;                 // of the negotiated format
     int height = 0;
+    std::optional<double> framesPerSecond;
     ScreenPixelFormat format = ScreenPixelFormat::bgrx;
     std::vector<std::uint8_t> latest;  // guarded: the newest picture, rows packed
     double latestAt = 0;
@@ -139,6 +140,10 @@ struct PipeWireScreenStream::State {
             std::lock_guard lock(mutex);
             width = static_cast<int>(info.size.width);
             height = static_cast<int>(info.size.height);
+            // A variable rate is bounded by its maximum; a fixed one is its own bound.
+            const spa_fraction rate = info.max_framerate.num > 0 ? info.max_framerate : info.framerate;
+            framesPerSecond = rate.num > 0 && rate.denom > 0 ? std::optional<double>(double(rate.num) / rate.denom)
+                                                             : std::nullopt;
             for (const FormatPair& f : kFormats)
                 if (f.pipewire == info.format)
                     format = f.ours;
@@ -390,6 +395,12 @@ QSize PipeWireScreenStream::size() const
 {
     std::lock_guard lock(m_state->mutex);
     return {m_state->width, m_state->height};
+}
+
+std::optional<double> PipeWireScreenStream::framesPerSecond() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->framesPerSecond;
 }
 
 std::optional<QPointF> PipeWireScreenStream::pointer() const

@@ -44,6 +44,8 @@ public:
     void end(const std::string& reason);
 
     QSize size() const;
+    // The most pictures a second the compositor agreed to send; none when it set no bound.
+    std::optional<double> framesPerSecond() const;
     // The pointer's position in the stream's pixels, when the compositor sends it beside the
     // pictures (and not drawn into them); none otherwise or while it is off the display.
     std::optional<QPointF> pointer() const;

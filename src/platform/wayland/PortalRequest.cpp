@@ -20,8 +20,10 @@ class PendingRequest : public QObject {
     Q_OBJECT
 
 public:
+    // A child of `context`: a request whose asker went stops listening with it, answered or not.
     PendingRequest(QString interface, QObject* context, std::function<void(PortalResponse)> done)
-        : m_interface(std::move(interface))
+        : QObject(context)
+        , m_interface(std::move(interface))
         , m_context(context)
         , m_done(std::move(done))
     {

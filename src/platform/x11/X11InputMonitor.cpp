@@ -84,6 +84,27 @@ bool ownedByThisProcess(Display* d, Window w, Atom pidAtom)
     return ours;
 }
 
+// Whether the pointer stands over a window of this process: the top-level window it is in, or a
+// window inside another's, as the tray icon lies inside the tray that embeds it.
+bool pointerOverOwnWindow(Display* d, const PointerState& p, Atom pidAtom)
+{
+    if (ownedByThisProcess(d, p.child, pidAtom))
+        return true;
+    // Bounded: a window tree is never this deep, and a window that goes meanwhile ends the walk.
+    Window under = p.child;
+    for (int depth = 0; depth < 32 && under != None; ++depth) {
+        Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(d, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None)
+            return false;
+        if (hasOurPid(d, child, pidAtom))
+            return true;
+        under = child;
+    }
+    return false;
+}
+
 }  // namespace
 
 X11KeyChord x11KeyChord(unsigned keysym, unsigned modifiers)
@@ -191,7 +212,7 @@ struct X11InputMonitor::State {
             if (raw->detail != 1)
                 return;
             const PointerState p = queryPointer(d);
-            if (ownedByThisProcess(d, p.child, pidAtom))
+            if (pointerOverOwnWindow(d, p, pidAtom))
                 return;
             throwIfX11ConnectionLost(d);  // the answers above are empty then, not a place
             if (callbacks.leftClick)

@@ -22,7 +22,8 @@ X11KeyChord x11KeyChord(unsigned keysym, unsigned modifiers);
 
 // Watches every left click and key press on the X server through XInput 2 raw events, on a
 // thread of its own. Left out: presses in this process's own windows (the pointer's window for
-// clicks, the focused window for keys), keys that are only modifiers, and the given chords.
+// clicks, down to one embedded in another program's, as a tray icon is; the focused window for
+// keys), keys that are only modifiers, and the given chords.
 // Callbacks run on the monitor's thread with the moment of the press on the monotonic clock
 // (the server's own stamp when it shares this machine's clock, else the moment the event was
 // read) and the pointer's position in root pixels.
