@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandDesktop.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace sablewick {
 
