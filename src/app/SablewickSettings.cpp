@@ -149,6 +149,39 @@ QWidget* SablewickSettings::makeHeader(const SettingsSection& section, QWidget* 
 QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
 {
     using K = SettingsItem::Kind;
+    switch (item.kind) {
+    case K::menuBarSwitch:
+    case K::reduceMotionSwitch:
+    case K::reduceTransparencySwitch:
+        return makeSwitchItem(item, parent);
+    case K::appearanceChoice:
+    case K::accentPicker:
+    case K::customColor:
+    case K::restoreAppearanceButton:
+        return makeAppearanceItem(item, parent);
+    case K::restoreShortcutsButton: {
+        auto* button =
+            new StudioButton(item.text, QString(), StudioButtonVariant::secondary, StudioControlSize::regular, parent);
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            m_preferences.setShortcutOverrides({});
+            m_preferences.saveShortcuts();
+        });
+        return button;
+    }
+    case K::shortcutRow:
+        return new StudioShortcutRecorder(*item.action, m_preferences, parent);
+    case K::trayHostNote:
+    case K::trayUseNote:
+    case K::note:
+    case K::systemWideKeysNote:
+        return makeNoteItem(item, parent);
+    }
+    return new QWidget(parent);
+}
+
+QWidget* SablewickSettings::makeSwitchItem(const SettingsItem& item, QWidget* parent)
+{
+    using K = SettingsItem::Kind;
     const auto makeSwitch = [&](std::function<bool()> read, std::function<void(const bool&)> write) {
         return new StudioSwitch(item.text, StudioBinding<bool>{std::move(read), std::move(write)},
                                 StudioControlSize::regular, parent);
@@ -165,17 +198,6 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
         toggle->setEnabled(m_trayHostPresent);
         return toggle;
     }
-    case K::trayHostNote:
-    case K::trayUseNote: {
-        // Either what the icon offers or why there is none: never a tray that is not there.
-        const bool host = item.kind == K::trayHostNote;
-        auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
-        if (host)
-            note->setObjectName(QStringLiteral("trayHostNote"));
-        note->setWordWrap(true);
-        note->setVisible(host != m_trayHostPresent);
-        return note;
-    }
     case K::reduceMotionSwitch: {
         auto* toggle = makeSwitch([this] { return m_preferences.reduceMotion(); },
                                   [this](const bool& on) { m_preferences.setReduceMotion(on); });
@@ -188,6 +210,15 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
         connect(&m_preferences, &AppPreferences::reduceTransparencyChanged, toggle, &StudioSwitch::refresh);
         return toggle;
     }
+    default:
+        return new QWidget(parent);
+    }
+}
+
+QWidget* SablewickSettings::makeAppearanceItem(const SettingsItem& item, QWidget* parent)
+{
+    using K = SettingsItem::Kind;
+    switch (item.kind) {
     case K::appearanceChoice: {
         auto* segments = StudioSegments::make<StudioAppearance>(
             item.text,
@@ -220,23 +251,15 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this, [this] { m_preferences.resetAppearance(); });
         return button;
     }
-    case K::restoreShortcutsButton: {
-        auto* button = new StudioButton(item.text, QString(), StudioButtonVariant::secondary, StudioControlSize::regular,
-                                        parent);
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            m_preferences.setShortcutOverrides({});
-            m_preferences.saveShortcuts();
-        });
-        return button;
+    default:
+        return new QWidget(parent);
     }
-    case K::shortcutRow:
-        return new StudioShortcutRecorder(*item.action, m_preferences, parent);
-    case K::note: {
-        auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
-        note->setWordWrap(true);
-        return note;
-    }
-    case K::systemWideKeysNote: {
+}
+
+QWidget* SablewickSettings::makeNoteItem(const SettingsItem& item, QWidget* parent)
+{
+    using K = SettingsItem::Kind;
+    if (item.kind == K::systemWideKeysNote) {
         auto* note = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, parent);
         note->setObjectName(QStringLiteral("systemWideKeysNote"));
         note->setWordWrap(true);
@@ -248,8 +271,16 @@ QWidget* SablewickSettings::makeItem(const SettingsItem& item, QWidget* parent)
         connect(&m_preferences, &AppPreferences::systemWideKeysNoteChanged, note, show);
         return note;
     }
+    auto* note = new StudioLabel(item.text, StudioTextStyle::caption, StudioLabelRole::secondary, parent);
+    note->setWordWrap(true);
+    // Either what the icon offers or why there is none: never a tray that is not there.
+    if (item.kind == K::trayHostNote) {
+        note->setObjectName(QStringLiteral("trayHostNote"));
+        note->setVisible(!m_trayHostPresent);
+    } else if (item.kind == K::trayUseNote) {
+        note->setVisible(m_trayHostPresent);
     }
-    return new QWidget(parent);
+    return note;
 }
 
 void SablewickSettings::chooseCustomColor()

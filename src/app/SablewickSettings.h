@@ -55,6 +55,9 @@ private:
     void refreshTrayHost();
     QWidget* makeHeader(const SettingsSection& section, QWidget* parent);
     QWidget* makeItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeSwitchItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeAppearanceItem(const SettingsItem& item, QWidget* parent);
+    QWidget* makeNoteItem(const SettingsItem& item, QWidget* parent);
 
     AppPreferences& m_preferences;
     PreferencesStore& m_defaults;

@@ -1,5 +1,6 @@
 #include "app/StudioSession.h"
 
+#include "app/AppLog.h"
 #include "app/GlobalStudioShortcuts.h"
 #include "app/MinimizedTopLevelWindows.h"
 #include "app/OwnWindows.h"
@@ -351,6 +352,7 @@ void StudioSession::pasteImage()
     }
     if (failure) {
         const QString message = QStringLiteral("Could not paste image: ") + *failure;
+        qCWarning(lcApp).noquote() << message;
         m_screenshot->setNotice(message);
         m_editor->setNotice(message);
         return;
@@ -425,6 +427,7 @@ bool StudioSession::reopenAfterSavingRecovery()
         activateGlobalShortcuts();
     }
     emit relaunchFailed();
+    qCWarning(lcApp).noquote() << "Could not reopen Sablewick:" << error;
     m_editor->setNotice(QStringLiteral("Could not reopen Sablewick: ") + error);
     return false;
 }

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[])
@@ -45,7 +44,7 @@ int main(int argc, char* argv[])
     case sablewick::SingleInstance::Role::unresponsive: {
         // Running beside it would share the recovery files and the system-wide keys.
         const QString& message = sablewick::SingleInstance::unresponsiveMessage;
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        qCWarning(sablewick::lcApp).noquote() << message;
         QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), message);
         return 1;
     }

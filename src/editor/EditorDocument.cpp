@@ -370,7 +370,7 @@ void EditorDocument::backupEnded(bool written)
     if (written)
         setRecoveryAvailable(true);
     else
-        m_notice.set(backupFailedNotice);
+        m_notice.set(backupFailedNotice);  // its reason is in the log already
 }
 
 // --- opening
@@ -447,7 +447,7 @@ void EditorDocument::openMovie(const QUrl& movie, std::optional<std::vector<Focu
 void EditorDocument::failOpen(const QString& prefix, const QString& description, const QUuid& generation)
 {
     if (generation == m_openGeneration)
-        m_notice.set(prefix + description);
+        m_notice.fail(prefix + description);
 }
 
 void EditorDocument::finishOpeningMovie(const QUrl& movie, std::optional<std::vector<FocusPoint>> recordedEvents,
@@ -518,7 +518,10 @@ void EditorDocument::finishOpeningMovie(const QUrl& movie, std::optional<std::ve
     // pictures end early says so as it opens.
     m_movieShortfall = load.metadata.picturesEnd ? std::optional<QString>(load.metadata.picturesEndReason)
                                                  : std::nullopt;
-    m_notice.set(m_movieShortfall);
+    if (m_movieShortfall)
+        m_notice.fail(*m_movieShortfall);
+    else
+        m_notice.set(std::nullopt);
     backUp();
     if (done)
         done(true);
@@ -687,7 +690,7 @@ void EditorDocument::finishSaving()
 void EditorDocument::saveEnded(const QUrl& destination, const Edit& saved, const std::optional<QString>& failure)
 {
     if (failure) {
-        m_notice.set(QStringLiteral("Could not save project: ") + *failure);
+        m_notice.fail(QStringLiteral("Could not save project: ") + *failure);
         return;
     }
     setProjectURL(destination);
@@ -752,7 +755,8 @@ void EditorDocument::loadThumbnails()
             // The thumbnails read so far stay; the strip says why the rest is missing.
             toMain(self, [cancelled, reason](EditorDocument* model) {
                 if (model && !cancelled->load())
-                    model->m_notice.set(QStringLiteral("Could not read thumbnails: ") + QString::fromStdString(reason));
+                    model->m_notice.fail(QStringLiteral("Could not read thumbnails: ")
+                                         + QString::fromStdString(reason));
             });
         });
 }

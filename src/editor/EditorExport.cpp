@@ -69,7 +69,7 @@ void EditorExport::finish(const QUrl& destination, const ExportOutcome& outcome)
     case ExportOutcome::Status::failed:
         // A part of the pipeline that failed without words still leaves the user a reason.
         m_failure = outcome.error.trimmed().isEmpty() ? errorDescription(ExporterError::writeFailed) : outcome.error;
-        m_notice.set(QStringLiteral("Export failed: ") + *m_failure);
+        m_notice.fail(QStringLiteral("Export failed: ") + *m_failure);
         break;
     }
 }

@@ -8,7 +8,7 @@
 namespace sablewick {
 
 // The one message of the main window's banner. Every part of the editor reports its outcomes
-// here, and the shell its own. Main thread only.
+// here, and the shell its own; failures through fail(). Main thread only.
 class EditorNotice final : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +16,9 @@ public:
 
     const std::optional<QString>& text() const { return m_text; }
     void set(std::optional<QString> text);
+    // Sets a failure: its words go to the log as well, where a bug report finds them after the
+    // banner has moved on.
+    void fail(const QString& text);
 
 signals:
     void changed();

@@ -133,6 +133,8 @@ void EditorPlayback::setPreparingInteractionSounds(bool value)
 
 void EditorPlayback::setInteractionSoundError(std::optional<QString> error)
 {
+    if (error)
+        qCWarning(lcEditor).noquote() << *error;
     publish(m_interactionSoundError, std::move(error), std::bind_front(&EditorPlayback::interactionSoundErrorChanged, this));
 }
 
@@ -334,7 +336,7 @@ void EditorPlayback::configureMusicPreview()
                           [](EditorPlayback& playback, std::unique_ptr<AudioPlayer> player, const QString& error) {
                               playback.m_musicLoad.reset();
                               if (!player) {
-                                  playback.m_notice.set(QStringLiteral("Could not play music: ") + error);
+                                  playback.m_notice.fail(QStringLiteral("Could not play music: ") + error);
                                   return;
                               }
                               player->setLooping(true);
@@ -469,7 +471,7 @@ void EditorPlayback::auditionMusic(MusicChoice choice)
                       playback.m_pendingAudition.reset();
                       if (!player) {
                           emit playback.auditioningMusicChanged();
-                          playback.m_notice.set(QStringLiteral("Could not preview track: ") + error);
+                          playback.m_notice.fail(QStringLiteral("Could not preview track: ") + error);
                           return;
                       }
                       playback.m_audition.start(
@@ -482,11 +484,13 @@ void EditorPlayback::useMusicFile(const QUrl& file)
 {
     MovieInspector* movies = m_services.movies;
     QPointer<EditorPlayback> self(this);
-    const auto deliver = [=](bool readable) {
+    // Without a reason, the file holds sound.
+    const auto deliver = [=](const QString& reason) {
         toMain(self, [=](EditorPlayback* playback) {
             if (!playback)
                 return;
-            if (!readable) {
+            if (!reason.isEmpty()) {
+                qCWarning(lcEditor).noquote() << "No music in" << file.toDisplayString() + QLatin1Char(':') << reason;
                 playback->m_notice.set(QStringLiteral("Could not read audio from ") + file.fileName()
                                        + QLatin1Char('.'));
                 return;
@@ -502,10 +506,16 @@ void EditorPlayback::useMusicFile(const QUrl& file)
         [=] {
             MovieMetadata metadata;
             QString error;
-            deliver(file.isLocalFile() && movies->inspect(file.toLocalFile(), &metadata, &error)
-                    && metadata.audioTracks > 0);
+            if (!file.isLocalFile())
+                deliver(QStringLiteral("it is not a file on this computer"));
+            else if (!movies->inspect(file.toLocalFile(), &metadata, &error))
+                deliver(error.isEmpty() ? QStringLiteral("it cannot be read") : error);
+            else if (metadata.audioTracks == 0)
+                deliver(QStringLiteral("it has no sound track"));
+            else
+                deliver({});
         },
-        [=](const std::string&) { deliver(false); });
+        [=](const std::string& reason) { deliver(QString::fromStdString(reason)); });
 }
 
 void EditorPlayback::stopMusicAudition()

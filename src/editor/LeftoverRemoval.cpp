@@ -1,11 +1,11 @@
 #include "editor/LeftoverRemoval.h"
 
+#include "editor/EditorLog.h"
 #include "platform/system/PoolTask.h"
 #include "platform/system/QuitWork.h"
 #include "rendering/ExporterTemporaries.h"
 
 #include <QThreadPool>
-#include <QtDebug>
 
 #include <atomic>
 #include <memory>
@@ -27,7 +27,7 @@ void start(QStringList folders)
         },
         [stop](const std::string& reason) {
             QuitWork::forget(stop.get());
-            qWarning("The removal of old export files stopped: %s", reason.c_str());
+            qCWarning(lcEditor) << "The removal of old export files stopped:" << reason.c_str();
         });
 }
 

@@ -1,5 +1,6 @@
 #include "editor/OrderedWrites.h"
 
+#include "editor/EditorLog.h"
 #include "editor/EditorWorkers.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/MainThreadCheck.h"
@@ -113,9 +114,10 @@ void OrderedWrites::write(const QString& path, Write write, Outcome outcome)
     m_state->writing = true;
     startPoolTask(
         editorWorkers(), "project save", [state = m_state] { state->drain(); },
-        [state = m_state](const std::string&) {
+        [state = m_state](const std::string& reason) {
             // Whatever broke the drain outside a write, the queue is not left held: the
             // next write takes up what waits.
+            qCWarning(lcEditor) << "The project saves stopped:" << reason.c_str();
             {
                 std::lock_guard lock(state->mutex);
                 state->writing = false;

@@ -1,5 +1,7 @@
 #include "editor/EditorServices.h"
 
+#include "editor/EditorLog.h"
+#include "platform/system/WorkerThread.h"
 #include "rendering/ExportJob.h"
 #include "rendering/Exporter.h"
 #include "rendering/ExporterError.h"
@@ -25,7 +27,9 @@ ExportRunner standardExportRunner()
             return {Status::failed, QString::fromStdString(e.code().message())};
         } catch (...) {
             // Whatever else a part of the pipeline throws is a failed write, never the end of
-            // the process.
+            // the process. Its own words were not written for the user, but belong in the log.
+            qCWarning(lcEditor) << "The export stopped:"
+                                << exceptionReason(std::current_exception(), "an unknown failure").c_str();
             return {Status::failed, errorDescription(ExporterError::writeFailed)};
         }
     };

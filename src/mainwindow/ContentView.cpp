@@ -221,14 +221,7 @@ ContentView::~ContentView()
 
 void ContentView::scheduleRefresh()
 {
-    // Bursts of model signals (an open publishes a dozen values) redraw once.
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshScheduled = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 ToolbarState ContentView::toolbarState() const

@@ -4,6 +4,7 @@
 #include "mainwindow/DocumentFlow.h"
 #include "mainwindow/MainWindowSession.h"
 #include "mainwindow/ToolbarState.h"
+#include "platform/system/CoalescedCall.h"
 #include "workspace/ContentState.h"
 #include "workspace/WorkspaceViews.h"
 
@@ -170,7 +171,7 @@ private:
     QPointer<QDialog> m_screenshotSheet;
     bool m_pendingExport = false;
     bool m_pendingScreenshot = false;
-    bool m_refreshScheduled = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};  // bursts of model signals redraw once
     bool m_appeared = false;
     RecorderState m_lastRecorder;
     QTimer* m_updateTimer = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow/FileManager.h"
 
+#include "mainwindow/MainWindowLog.h"
 #include "mainwindow/MainWindowText.h"
 
 #include <QDBusConnection>
@@ -30,6 +31,9 @@ void openFolder(const QString& folder, const RevealDone& done)
     opener->setStandardErrorFile(QProcess::nullDevice());
     // A process that starts ends with finished(), one that cannot start with FailedToStart alone.
     const auto finish = [opener, done, folder](bool shown) {
+        if (!shown)
+            qCWarning(lcMainWindow) << "The folder" << folder << "was not shown:" << opener->program()
+                                    << opener->errorString() << "exit code" << opener->exitCode();
         if (done)
             done(shown ? std::nullopt : std::optional<QString>(folderNotShownNotice(folder)));
         opener->deleteLater();

@@ -288,12 +288,24 @@ bool isH264NonReference(const AVCodecContext* decoder, const AVPacket* packet)
     return slice;
 }
 
+// Whether the packet is the one the file's end cut through: the demuxer read less than the index
+// said it holds, up to the end of the file. Its part would decode to a damaged picture or none,
+// and nothing comes after it.
+bool cutShort(AVFormatContext* input, const AVPacket* packet)
+{
+    if (!(packet->flags & AV_PKT_FLAG_CORRUPT) || packet->pos < 0 || !input->pb)
+        return false;
+    const std::int64_t size = avio_size(input->pb);
+    return size > 0 && packet->pos + packet->size >= size;
+}
+
 }  // namespace
 
 bool feedDecoder(AVFormatContext* input, AVCodecContext* decoder, AVPacket* packet, int streamIndex, const std::string& path,
                  std::int64_t unseenBefore)
 {
-    if (av_read_frame(input, packet) < 0) {
+    if (av_read_frame(input, packet) < 0 || cutShort(input, packet)) {
+        av_packet_unref(packet);
         avcodec_send_packet(decoder, nullptr);
         return false;
     }

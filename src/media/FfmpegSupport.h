@@ -110,7 +110,8 @@ std::int64_t streamTimestamp(MediaTime time, AVRational timeBase);
 CodecPtr openDecoder(AVFormatContext* input, int streamIndex, int threads, MediaErrorKind missing, const std::string& path);
 
 // Reads the next packet and hands it to the decoder when it belongs to the stream. At the end of
-// the input it starts the decoder's drain and returns false. A damaged packet is skipped (the
+// the input, or of its data (a packet the file's end cuts through), it starts the decoder's drain
+// and returns false. A damaged packet is skipped (the
 // decoder resynchronises on the next keyframe); other refusals throw MediaError(decodeFailed).
 // Pictures that nothing refers to and whose showing ends before `unseenBefore` (in the stream's
 // time base) are not decoded at all: a seek then pays only for the pictures its target needs.

@@ -1,12 +1,15 @@
 #include "media/FragmentCutBack.h"
 
 #include "media/MediaError.h"
+#include "media/MediaLog.h"
+#include "media/SoundReach.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +82,17 @@ std::optional<Box> boxAt(const std::uint8_t* bytes, std::int64_t at, std::int64_
     return box;
 }
 
+// The box whose header starts at `at` of `bytes` inside a parent that ends at `parentEnd`: the
+// whole of it must lie in the parent, which is all of it that was read. One that claims more is
+// no index a writer made, and following it would read past the parent.
+Box childAt(const std::uint8_t* bytes, std::int64_t at, std::int64_t parentEnd, const std::string& path)
+{
+    const std::optional<Box> box = boxAt(bytes, at, parentEnd);
+    if (!box || box->end() > parentEnd)
+        throw MediaError(MediaErrorKind::unreadable, path, "a box of a fragment's index runs past the box holding it");
+    return *box;
+}
+
 class MovieFile {
 public:
     explicit MovieFile(const std::string& path)
@@ -100,6 +114,7 @@ public:
     MovieFile& operator=(const MovieFile&) = delete;
 
     std::int64_t size() const { return m_size; }
+    const std::string& path() const { return m_path; }
 
     // Up to `count` bytes at `at`, fewer at the end of the file.
     std::vector<std::uint8_t> read(std::int64_t at, std::int64_t count) const
@@ -146,36 +161,39 @@ private:
     std::int64_t m_size = 0;
 };
 
-// One fragment's index cut back to the samples whose data lies before the file's end.
+// One fragment's index cut back to the samples whose data lies before the file's end, and before
+// the limit of their track where it has one.
 class MoofCut {
 public:
-    MoofCut(const std::vector<std::uint8_t>& moof, std::int64_t moofStart, std::int64_t fileSize)
+    MoofCut(const std::vector<std::uint8_t>& moof, std::int64_t moofStart, std::int64_t fileSize,
+            const std::map<std::uint32_t, std::int64_t>& trackLimits, const std::string& path)
         : m_moof(moof)
         , m_moofStart(moofStart)
         , m_fileSize(fileSize)
+        , m_trackLimits(trackLimits)
+        , m_path(path)
     {
     }
 
-    // The rewritten index, or none when it cannot be read as one.
+    // The rewritten index, or none when its samples cannot be told. Throws MediaError
+    // (unreadable) when a box in it claims more than the box holding it.
     std::optional<std::vector<std::uint8_t>> rewrite()
     {
-        const std::optional<Box> moof = boxAt(m_moof.data(), 0, std::int64_t(m_moof.size()));
-        if (!moof || moof->type != fourcc("moof"))
+        const Box moof = childAt(m_moof.data(), 0, std::int64_t(m_moof.size()), m_path);
+        if (moof.type != fourcc("moof"))
             return std::nullopt;
         std::vector<std::uint8_t> children;
         bool firstTraf = true;
-        for (std::int64_t at = moof->headerSize; at < moof->size;) {
-            const std::optional<Box> child = boxAt(m_moof.data() + at, at, moof->size);
-            if (!child)
-                return std::nullopt;
-            if (child->type == fourcc("traf")) {
-                if (!rewriteTraf(*child, firstTraf, children))
+        for (std::int64_t at = moof.headerSize; at < moof.size;) {
+            const Box child = childAt(m_moof.data() + at, at, moof.size, m_path);
+            if (child.type == fourcc("traf")) {
+                if (!rewriteTraf(child, firstTraf, children))
                     return std::nullopt;
                 firstTraf = false;
             } else {
-                copy(*child, children);
+                copy(child, children);
             }
-            at = child->end();
+            at = child.end();
         }
         return boxed(fourcc("moof"), children);
     }
@@ -185,6 +203,7 @@ public:
 
 private:
     struct TrackDefaults {
+        std::uint32_t trackId = 0;
         std::optional<std::int64_t> base;
         std::optional<std::uint32_t> sampleSize;
     };
@@ -209,20 +228,18 @@ private:
         std::vector<std::uint8_t> children;
         std::optional<std::int64_t> next;  // where a run without its own offset starts
         for (std::int64_t at = traf.start + traf.headerSize; at < traf.end();) {
-            const std::optional<Box> child = boxAt(m_moof.data() + at, at, traf.end());
-            if (!child)
-                return false;
-            if (child->type == fourcc("tfhd")) {
-                if (!readTfhd(*child, first, defaults))
+            const Box child = childAt(m_moof.data() + at, at, traf.end(), m_path);
+            if (child.type == fourcc("tfhd")) {
+                if (!readTfhd(child, first, defaults))
                     return false;
-                copy(*child, children);
-            } else if (child->type == fourcc("trun")) {
-                if (!defaults.base || !rewriteTrun(*child, defaults, next, children))
+                copy(child, children);
+            } else if (child.type == fourcc("trun")) {
+                if (!defaults.base || !rewriteTrun(child, defaults, next, children))
                     return false;
             } else {
-                copy(*child, children);
+                copy(child, children);
             }
-            at = child->end();
+            at = child.end();
         }
         const std::vector<std::uint8_t> rebuilt = boxed(fourcc("traf"), children);
         out.insert(out.end(), rebuilt.begin(), rebuilt.end());
@@ -236,6 +253,7 @@ private:
         if (length < 8)
             return false;
         const std::uint32_t flags = read32(p) & 0xFFFFFF;
+        defaults.trackId = read32(p + 4);
         std::int64_t at = 8;  // version and flags, the track's id
         const auto field = [&](int bytes) -> std::optional<std::uint64_t> {
             if (at + bytes > length)
@@ -292,11 +310,13 @@ private:
             return false;
         if (at + std::int64_t(count) * entrySize > length)
             return false;
+        const auto trackLimit = m_trackLimits.find(defaults.trackId);
+        const std::int64_t limit = trackLimit == m_trackLimits.end() ? m_fileSize : std::min(m_fileSize, trackLimit->second);
         std::uint32_t kept = 0;
         for (; kept < count; ++kept) {
             const std::uint32_t sampleSize =
                 (flags & 0x200) ? read32(p + at + std::int64_t(kept) * entrySize + sizeOffset) : *defaults.sampleSize;
-            if (position + sampleSize > m_fileSize)
+            if (position + sampleSize > limit)
                 break;
             position += sampleSize;
             m_keptEnd = std::max(m_keptEnd.value_or(0), position);
@@ -312,6 +332,8 @@ private:
     const std::vector<std::uint8_t>& m_moof;
     std::int64_t m_moofStart;
     std::int64_t m_fileSize;
+    const std::map<std::uint32_t, std::int64_t>& m_trackLimits;
+    const std::string& m_path;
     std::optional<std::int64_t> m_keptEnd;
 };
 
@@ -322,7 +344,17 @@ bool cutFragment(MovieFile& file, const Box& moof, const Box& mdat)
     if (moof.size > kMaxMoofSize)
         return false;
     const std::vector<std::uint8_t> bytes = file.read(moof.start, moof.size);
-    MoofCut cut(bytes, moof.start, file.size());
+    // The pictures and the sound take turns in the data, so the sound that reached the disk
+    // reaches about as far as the pictures, a little further at times: it is kept to them, so
+    // that the movie ends with its last picture.
+    std::map<std::uint32_t, std::int64_t> soundLimits;
+    try {
+        soundLimits = soundLimitsAtPicturesEnd(file.path());
+    } catch (const MediaError& e) {
+        // The cut still keeps every whole sample; the sound may only end a little after the pictures.
+        qCWarning(lcMedia) << "Where the pictures of a cut movie end cannot be read:" << e.what();
+    }
+    MoofCut cut(bytes, moof.start, file.size(), soundLimits, file.path());
     const std::optional<std::vector<std::uint8_t>> rewritten = cut.rewrite();
     const std::optional<std::int64_t> keptEnd = cut.keptEnd();
     if (!rewritten || !keptEnd || *keptEnd <= mdat.start + mdat.headerSize)

@@ -121,8 +121,11 @@ LiveMovieWriter::LiveMovieWriter(const std::string& path, LiveMovieWriterSetting
     if (set.audio)
         s.openAudio();
     // Every packet goes to the file at once, and a fragment closes at each keyframe: what the
-    // system has is a playable movie up to the last complete fragment.
-    s.output->createFile("frag_keyframe+empty_moov+default_base_moof", true);
+    // system has is a playable movie up to the last complete fragment. Within a fragment the
+    // pictures and the sound take turns sample by sample rather than one track after the other,
+    // so a fragment that reaches the disk only in part (a full disk, a file cut short) holds the
+    // sound of its pictures as well.
+    s.output->createFile({{"movflags", "frag_keyframe+empty_moov+default_base_moof"}, {"frag_interleave", "1"}}, true);
 }
 
 LiveMovieWriter::~LiveMovieWriter() = default;

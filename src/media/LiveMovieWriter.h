@@ -32,7 +32,7 @@ struct LiveMovieWriterSettings {
 // is complete, so a process that dies leaves a movie that plays up to about the last keyframe.
 // Nothing written is ever removed: a writer that fails or is destroyed unfinished keeps its file.
 // One that runs out of room cuts the fragment it was writing back to the samples that reached the
-// disk whole, so the file plays to the last of them.
+// disk whole, so the file plays to the last of them, its sound as far as its pictures.
 //
 // Threading: one thread at a time (the capture's encoding thread).
 class LiveMovieWriter {

@@ -115,14 +115,14 @@ void MovieOutput::setVideoPacketFilter(std::function<void(AVPacket*)> filter)
     m_videoPacketFilter = std::move(filter);
 }
 
-void MovieOutput::createFile(const std::string& movFlags, bool flushEachPacket)
+void MovieOutput::createFile(const std::map<std::string, std::string>& muxerOptions, bool flushEachPacket)
 {
     m_output->pb = ffmpeg::openOutputFile(m_path);
     if (flushEachPacket)
         m_output->flush_packets = 1;
     AVDictionary* options = nullptr;
-    if (!movFlags.empty())
-        av_dict_set(&options, "movflags", movFlags.c_str(), 0);
+    for (const auto& [name, value] : muxerOptions)
+        av_dict_set(&options, name.c_str(), value.c_str(), 0);
     const int header = avformat_write_header(m_output.get(), &options);
     av_dict_free(&options);
     if (header < 0)

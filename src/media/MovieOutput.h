@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -59,10 +60,10 @@ public:
     // Called with each video packet in the encoder's time base before it is written.
     void setVideoPacketFilter(std::function<void(AVPacket*)> filter);
 
-    // Creates the file and writes the header. `movFlags` are the muxer's movflags; with
-    // `flushEachPacket` every packet reaches the system as it is written. Throws MediaError:
-    // notLocalFile, cannotCreateFile, writeFailed, diskFull.
-    void createFile(const std::string& movFlags = {}, bool flushEachPacket = false);
+    // Creates the file and writes the header. `muxerOptions` are the muxer's own (movflags,
+    // ...); with `flushEachPacket` every packet reaches the system as it is written. Throws
+    // MediaError: notLocalFile, cannotCreateFile, writeFailed, diskFull.
+    void createFile(const std::map<std::string, std::string>& muxerOptions = {}, bool flushEachPacket = false);
 
     // Encodes one picture (its pts in the encoding's time base) and writes what the encoder
     // gives back. Throws MediaError: writeFailed, diskFull.

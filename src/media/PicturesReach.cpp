@@ -9,8 +9,9 @@ namespace sablewick {
 namespace {
 
 // The index counts in decoding times, a few frames off the times the pictures are shown at, while a
-// file cut short or damaged loses seconds. A second, at least, also keeps apart the two
-// whole-second times a message gives; a movie of a few frames a second is allowed two of its frames.
+// file cut short or damaged loses seconds: a decoder's last picture is that far before the index's
+// last, at least, before pictures count as missing. A movie of a few frames a second is allowed
+// two of its frames.
 constexpr double kShortfallSeconds = 1.0;
 constexpr double kShortfallFrames = 2.0;
 
@@ -51,7 +52,9 @@ std::optional<PicturesEnd> picturesEndInData(const std::string& path)
     const double whole = lastWhole
         ? ffmpeg::streamTime(*lastWhole, stream->time_base).seconds()
         : ffmpeg::streamTime(ffmpeg::firstTimestamp(stream), stream->time_base).seconds() - frameInterval;
-    if (!picturesFallShort(whole, listed, frameInterval))
+    // Both ends come from the index, in the same decoding times: any picture it lists whose
+    // data is not whole is missing, however near the end (a file cut inside its last fragment).
+    if (lastWhole && *lastWhole >= *lastListed)
         return std::nullopt;
     double stated = listed + frameInterval;
     if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE) {

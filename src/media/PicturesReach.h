@@ -13,9 +13,10 @@ namespace sablewick {
 bool picturesFallShort(double lastShown, double lastListed, double frameInterval);
 
 // Where the pictures of a movie's video track end when its data stops before the last picture its
-// index lists (a file cut short, or whose writing ran out of room): the end of the last picture
-// whose data is whole, beside the end the track states. Read from the index alone, without
-// decoding. None when every listed picture is whole, or when the file has no index to tell.
+// index lists (a file cut short, even inside its last fragment, or whose writing ran out of room):
+// the end of the last picture whose data is whole, beside the end the track states. Read from the
+// index alone, without decoding. None when every listed picture is whole, or when the file has no
+// index to tell.
 // Throws MediaError: notLocalFile, notFound, unreadable, noVideoTrack.
 std::optional<PicturesEnd> picturesEndInData(const std::string& path);
 

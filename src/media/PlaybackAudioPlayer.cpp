@@ -3,6 +3,7 @@
 #include "media/AudioDecoder.h"
 #include "media/AudioOutput.h"
 #include "media/MediaError.h"
+#include "media/MediaLog.h"
 #include "media/PlaybackError.h"
 #include "platform/system/PoolTask.h"
 
@@ -132,8 +133,12 @@ PlaybackAudioPlayer::~PlaybackAudioPlayer()
     // Handing hundreds of megabytes back to the system takes tens of milliseconds, which the
     // thread that owns the player (the window's) should not spend.
     if (m_source->samples.size() > largeSound)
-        startPoolTask(*QThreadPool::globalInstance(), "sound release",
-                      [source = std::move(m_source)]() mutable { source.reset(); }, {});
+        startPoolTask(
+            *QThreadPool::globalInstance(), "sound release",
+            [source = std::move(m_source)]() mutable { source.reset(); },
+            [](const std::string& reason) {
+                qCWarning(lcMedia) << "A sound could not be released:" << reason.c_str();
+            });
 }
 
 double PlaybackAudioPlayer::length() const

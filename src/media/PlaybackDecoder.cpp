@@ -140,40 +140,103 @@ std::uint64_t PlaybackDecoder::failureCount() const
     return m_failureCount;
 }
 
+// Decodes a frame with the lock released (turning it upright takes time too, and the player's
+// tick waits on the lock) and queues it; without a frame the picture has ended, failed or not.
+void PlaybackDecoder::decodeUnlocked(std::unique_lock<std::mutex>& lock, std::uint64_t serial,
+                                     const std::function<std::optional<VideoFrame>()>& decode)
+{
+    lock.unlock();
+    std::optional<PlaybackFrame> frame;
+    QString error;
+    std::optional<double> picturesEnd;
+    try {
+        if (std::optional<VideoFrame> decoded = decode())
+            frame = PlaybackFrame{std::move(decoded->image), decoded->time.seconds(), serial};
+    } catch (const MediaError& e) {
+        qCWarning(lcMedia) << "The pictures stop playing:" << e.what();
+        error = describePlaybackError(e);
+        if (e.picturesEnd())
+            picturesEnd = e.picturesEnd()->at;
+    } catch (const std::exception& e) {
+        qCWarning(lcMedia) << "The pictures stop playing:" << e.what();
+        error = describePlaybackError(e);
+    }
+    lock.lock();
+    if (frame) {
+        m_queue.push_back(std::move(*frame));
+    } else {
+        m_videoEnded = true;
+        if (!error.isEmpty()) {
+            m_failure = error;
+            m_failedPicturesEnd = picturesEnd;
+            ++m_failureCount;
+        }
+    }
+}
+
+// Takes the seek waiting, with the lock held, and reports it done.
+void PlaybackDecoder::takePendingSeek(std::unique_lock<std::mutex>& lock, std::optional<double>& soundRestart)
+{
+    const double target = *m_pendingSeek;
+    const std::uint64_t serial = m_pendingSerial;
+    m_pendingSeek.reset();
+    m_serial = serial;
+    if (m_sound) {
+        m_sound->reset(std::llround(target * PlaybackMovieSound::sampleRate));
+        soundRestart = target;
+        m_soundEnded = false;
+    }
+    // Stepping forward while paused usually lands on a frame that is already decoded.
+    std::size_t hit = m_queue.size();
+    const double shownBy = target + kPlaybackTimeSlack;
+    for (std::size_t i = 0; i + 1 < m_queue.size() && m_queue[i].time <= shownBy; ++i)
+        if (m_queue[i + 1].time > shownBy)
+            hit = i;
+    // A picture queued before the size changed is no answer to a seek.
+    if (hit < m_queue.size() && m_queue[hit].image.size() != m_video->outputSize())
+        hit = m_queue.size();
+    if (hit < m_queue.size()) {
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(hit));
+        for (auto& frame : m_queue)
+            frame.serial = serial;
+    } else {
+        m_queue.clear();
+        m_videoEnded = false;
+        decodeUnlocked(lock, serial, [&] {
+            return std::optional<VideoFrame>(
+                m_video->frameAt(MediaTime(std::llround((target + kPlaybackTimeSlack) * 1e9), 1'000'000'000)));
+        });
+    }
+    lock.unlock();
+    m_seekFinished(serial);
+    lock.lock();
+}
+
+// Decodes a chunk of sound ahead, with the lock released, starting afresh at `soundRestart`.
+void PlaybackDecoder::decodeSoundUnlocked(std::unique_lock<std::mutex>& lock, std::optional<double>& soundRestart)
+{
+    const std::optional<double> restart = std::exchange(soundRestart, std::nullopt);
+    lock.unlock();
+    bool ended = false;
+    try {
+        if (restart)
+            m_audio->restart(*restart);
+        ended = !decodeSoundAhead(kSoundChunk);
+    } catch (const std::exception& e) {
+        qCWarning(lcMedia) << "The sound stops playing:" << e.what();
+        ended = true;  // the picture plays on without sound
+    }
+    lock.lock();
+    // A seek waiting to be taken starts the sound afresh, whatever happened here.
+    if (ended && !m_pendingSeek)
+        m_soundEnded = true;
+}
+
 void PlaybackDecoder::run()
 {
     std::unique_lock lock(m_mutex);
     std::optional<double> soundRestart;
     auto soundWanted = [&] { return !m_soundEnded && (soundRestart || m_sound->framesAhead() < kSoundLead); };
-    // Decodes a frame with the lock released (turning it upright takes time too, and the player's
-    // tick waits on the lock) and queues it; without a frame the picture has ended, failed or not.
-    auto decodeUnlocked = [&](std::uint64_t serial, auto decode) {
-        lock.unlock();
-        std::optional<PlaybackFrame> frame;
-        QString error;
-        std::optional<double> picturesEnd;
-        try {
-            if (std::optional<VideoFrame> decoded = decode())
-                frame = PlaybackFrame{std::move(decoded->image), decoded->time.seconds(), serial};
-        } catch (const MediaError& e) {
-            error = describePlaybackError(e);
-            if (e.picturesEnd())
-                picturesEnd = e.picturesEnd()->at;
-        } catch (const std::exception& e) {
-            error = describePlaybackError(e);
-        }
-        lock.lock();
-        if (frame) {
-            m_queue.push_back(std::move(*frame));
-        } else {
-            m_videoEnded = true;
-            if (!error.isEmpty()) {
-                m_failure = error;
-                m_failedPicturesEnd = picturesEnd;
-                ++m_failureCount;
-            }
-        }
-    };
     for (;;) {
         // The sound is consumed by the output's thread, which does not wake us: look again soon.
         if (!m_pendingSeek && (m_videoEnded || m_queue.size() >= kQueuedFrames) && !soundWanted()) {
@@ -187,64 +250,18 @@ void PlaybackDecoder::run()
         m_video->setOutputSize(m_outputSize);
 
         if (m_pendingSeek) {
-            const double target = *m_pendingSeek;
-            const std::uint64_t serial = m_pendingSerial;
-            m_pendingSeek.reset();
-            m_serial = serial;
-            if (m_sound) {
-                m_sound->reset(std::llround(target * PlaybackMovieSound::sampleRate));
-                soundRestart = target;
-                m_soundEnded = false;
-            }
-            // Stepping forward while paused usually lands on a frame that is already decoded.
-            std::size_t hit = m_queue.size();
-            const double shownBy = target + kPlaybackTimeSlack;
-            for (std::size_t i = 0; i + 1 < m_queue.size() && m_queue[i].time <= shownBy; ++i)
-                if (m_queue[i + 1].time > shownBy)
-                    hit = i;
-            // A picture queued before the size changed is no answer to a seek.
-            if (hit < m_queue.size() && m_queue[hit].image.size() != m_video->outputSize())
-                hit = m_queue.size();
-            if (hit < m_queue.size()) {
-                m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(hit));
-                for (auto& frame : m_queue)
-                    frame.serial = serial;
-            } else {
-                m_queue.clear();
-                m_videoEnded = false;
-                decodeUnlocked(serial, [&] {
-                    return std::optional<VideoFrame>(
-                        m_video->frameAt(MediaTime(std::llround((target + kPlaybackTimeSlack) * 1e9), 1'000'000'000)));
-                });
-            }
-            lock.unlock();
-            m_seekFinished(serial);
-            lock.lock();
+            takePendingSeek(lock, soundRestart);
             continue;
         }
 
         const bool videoWanted = !m_videoEnded && m_queue.size() < kQueuedFrames;
         if (m_sound && soundWanted() && (!videoWanted || soundRestart || m_sound->framesAhead() < kSoundMinimum)) {
-            const std::optional<double> restart = std::exchange(soundRestart, std::nullopt);
-            lock.unlock();
-            bool ended = false;
-            try {
-                if (restart)
-                    m_audio->restart(*restart);
-                ended = !decodeSoundAhead(kSoundChunk);
-            } catch (const std::exception& e) {
-                qCWarning(lcMedia) << "The sound stops playing:" << e.what();
-                ended = true;  // the picture plays on without sound
-            }
-            lock.lock();
-            // A seek waiting to be taken starts the sound afresh, whatever happened here.
-            if (ended && !m_pendingSeek)
-                m_soundEnded = true;
+            decodeSoundUnlocked(lock, soundRestart);
             continue;
         }
 
         if (videoWanted)
-            decodeUnlocked(m_serial, [&] { return m_video->nextFrame(); });
+            decodeUnlocked(lock, m_serial, [&] { return m_video->nextFrame(); });
     }
 }
 

@@ -18,6 +18,7 @@ namespace sablewick {
 
 class AudioDecoder;
 class PlaybackMovieSound;
+struct VideoFrame;
 class VideoFrameSource;
 
 // A frame counts as shown at time t when its own time is at most t plus this. Times reach the
@@ -78,6 +79,10 @@ public:
 
 private:
     void run();
+    void decodeUnlocked(std::unique_lock<std::mutex>& lock, std::uint64_t serial,
+                        const std::function<std::optional<VideoFrame>()>& decode);
+    void takePendingSeek(std::unique_lock<std::mutex>& lock, std::optional<double>& soundRestart);
+    void decodeSoundUnlocked(std::unique_lock<std::mutex>& lock, std::optional<double>& soundRestart);
     // Appends up to `frames` frames of sound; false at the end of the track.
     bool decodeSoundAhead(std::int64_t frames);
 

@@ -16,6 +16,13 @@ QString wholeSeconds(double seconds)
     return QString::asprintf("%02lld:%02lld", s / 60, s % 60);
 }
 
+// Minutes, seconds and hundredths, cut to the hundredth, as the editor shows the playhead.
+QString hundredths(double seconds)
+{
+    const long long h = seconds > 0 ? static_cast<long long>(std::min(std::trunc(seconds * 100), 1e14)) : 0;
+    return QString::asprintf("%02lld:%02lld.%02lld", h / 6000, h / 100 % 60, h % 100);
+}
+
 }  // namespace
 
 QString describePlaybackError(const std::exception& failure)
@@ -38,10 +45,14 @@ QString describePlaybackError(const std::exception& failure)
     case MediaErrorKind::decodeFailed:
         return QStringLiteral("The file is damaged and cannot be decoded.");
     case MediaErrorKind::picturesEndEarly:
-        if (const auto& end = error->picturesEnd())
+        if (const auto& end = error->picturesEnd()) {
+            // Pictures that stop less than a second short would read as ending at their length.
+            const bool apart = wholeSeconds(end->at) != wholeSeconds(end->stated);
             return QStringLiteral("The movie's pictures end at %1, before its stated length of %2. "
                                   "The file may be damaged or incomplete.")
-                .arg(wholeSeconds(end->at), wholeSeconds(end->stated));
+                .arg(apart ? wholeSeconds(end->at) : hundredths(end->at),
+                     apart ? wholeSeconds(end->stated) : hundredths(end->stated));
+        }
         return QStringLiteral("The file is damaged and cannot be decoded.");
     case MediaErrorKind::encoderUnavailable:
     case MediaErrorKind::cannotCreateFile:

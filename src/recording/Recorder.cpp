@@ -123,8 +123,8 @@ void Recorder::start(const RecordingOptions& options, std::function<void(bool)> 
 
     try {
         request.moviePath = RecordingFiles::reserveMovie(m_recordingsFolder, QDateTime::currentDateTimeUtc());
-    } catch (const std::runtime_error& error) {
-        failStart(CaptureError(QString::fromStdString(error.what())));
+    } catch (const CaptureError& error) {
+        failStart(error);
         return finish(false);
     }
     m_moviePath = request.moviePath;
@@ -397,6 +397,8 @@ void Recorder::stop()
     } catch (const CaptureError& error) {
         if (!problem)
             problem = error;
+        else
+            qCWarning(lcRecording) << "The capture could not be stopped either:" << error.message();
     }
     removeEventMonitors(m_stoppedAt);
     // Once the last picture is taken: the windows must not be in it.
@@ -472,7 +474,7 @@ void Recorder::handleFinished(std::uint64_t generation)
         if (const std::optional<double> movieEnd = m_session->lastFrameTime())
             endPointerPathAt(*movieEnd);
         if (m_notice)
-            setNotice(QString(*m_notice).replace(kFinishingTheVideo, kVideoKept));
+            rewordNotice(QString(*m_notice).replace(kFinishingTheVideo, kVideoKept));
     }
     if (m_moviePath) {
         const QString movie = *m_moviePath;
@@ -527,7 +529,8 @@ void Recorder::keepSidecarOfPartialMovie()
     // was recorded belongs beside it. On a full disk the write may fail too; then the provisional
     // copy of a second before is what remains.
     if (m_moviePath && QFileInfo(*m_moviePath).size() > 0)
-        writeCapturedSidecar(*m_moviePath);
+        if (const std::optional<QString> problem = writeCapturedSidecar(*m_moviePath))
+            qCWarning(lcRecording) << "The sidecar of" << *m_moviePath << "could not be written:" << *problem;
 }
 
 void Recorder::handleStopped(std::uint64_t generation, const CaptureError& error)
@@ -557,7 +560,8 @@ void Recorder::handleSoundLost(std::uint64_t generation, double seconds)
     const auto whole = static_cast<long long>(std::max(0.0, seconds));
     const QString lost = QStringLiteral("The sound server stopped during the recording; the sound after %1 is silent.")
                              .arg(QString::asprintf("%02lld:%02lld", whole / 60, whole % 60));
-    setNotice(m_notice ? *m_notice + QLatin1Char(' ') + lost : lost);
+    qCWarning(lcRecording).noquote() << lost;
+    rewordNotice(m_notice ? *m_notice + QLatin1Char(' ') + lost : lost);
 }
 
 void Recorder::endSession()
@@ -752,6 +756,14 @@ void Recorder::setFinalizing(bool value)
     publish(m_isFinalizing, value, std::bind_front(&Recorder::isFinalizingChanged, this));
 }
 void Recorder::setNotice(std::optional<QString> value)
+{
+    // Every notice of the recorder tells a failure or a refusal.
+    if (value)
+        qCWarning(lcRecording).noquote() << *value;
+    rewordNotice(std::move(value));
+}
+
+void Recorder::rewordNotice(std::optional<QString> value)
 {
     publish(m_notice, std::move(value), std::bind_front(&Recorder::noticeChanged, this));
 }

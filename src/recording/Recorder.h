@@ -172,7 +172,10 @@ private:
     void setStarting(bool value);
     void setWaitingForShare(bool value);
     void setFinalizing(bool value);
+    // Logs the failure it tells.
     void setNotice(std::optional<QString> value);
+    // Says a notice told already in other words, or with more added that is logged already.
+    void rewordNotice(std::optional<QString> value);
     void setNeedsScreenPermission(bool value);
     void setNeedsMicrophonePermission(bool value);
     void setNeedsRestart(bool value);

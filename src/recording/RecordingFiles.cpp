@@ -1,12 +1,11 @@
 #include "recording/RecordingFiles.h"
 
 #include "document/Project.h"
+#include "recording/CaptureBackend.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace sablewick::RecordingFiles {
 
@@ -20,7 +19,7 @@ QString baseName(const QDateTime& start)
 QString reserveMovie(const QString& folder, const QDateTime& start)
 {
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("The folder \"%1\" could not be created.").arg(folder).toStdString());
+        throw CaptureError(QStringLiteral("The folder \"%1\" could not be created.").arg(folder));
     const QString base = QDir(folder).filePath(baseName(start));
     // A bounded search: a folder holding thousands of recordings of one second is broken.
     for (int n = 1; n <= 1000; ++n) {
@@ -32,11 +31,10 @@ QString reserveMovie(const QString& folder, const QDateTime& start)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         if (!file.exists())
-            throw std::runtime_error(QStringLiteral("The file \"%1\" could not be created: %2")
-                                         .arg(QFileInfo(path).fileName(), file.errorString())
-                                         .toStdString());
+            throw CaptureError(QStringLiteral("The file \"%1\" could not be created: %2")
+                                   .arg(QFileInfo(path).fileName(), file.errorString()));
     }
-    throw std::runtime_error(QStringLiteral("No free file name is left in \"%1\".").arg(folder).toStdString());
+    throw CaptureError(QStringLiteral("No free file name is left in \"%1\".").arg(folder));
 }
 
 }  // namespace sablewick::RecordingFiles

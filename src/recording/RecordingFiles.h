@@ -15,7 +15,7 @@ QString baseName(const QDateTime& start);
 // the extension "mov". The name is taken only when neither the movie nor its sidecar exists;
 // otherwise "-2", "-3"... is appended, so a second recording within the same second (from this
 // process or another) never replaces the first. Returns the movie's path; throws
-// std::runtime_error with a readable reason when the folder or the file cannot be created.
+// CaptureError with a readable reason when the folder or the file cannot be created.
 QString reserveMovie(const QString& folder, const QDateTime& start);
 
 }  // namespace RecordingFiles

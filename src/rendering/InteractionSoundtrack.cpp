@@ -1,5 +1,6 @@
 #include "rendering/InteractionSoundtrack.h"
 
+#include "platform/system/WholeWrite.h"
 #include "rendering/ExporterTemporaries.h"
 #include "rendering/ExportJob.h"
 #include "rendering/NumberRules.h"
@@ -165,20 +166,10 @@ std::array<char, 44> waveHeader(std::uint32_t frames)
     return header;
 }
 
-// Writes all bytes, resuming after interruptions and short writes.
 void writeAll(int fd, const char* bytes, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(),
-                                    "Could not write the interaction soundtrack");
-        }
-        bytes += written;
-        size -= std::size_t(written);
-    }
+    if (!writeWhole(fd, std::span<const char>(bytes, size)))
+        throw std::system_error(errno, std::generic_category(), "Could not write the interaction soundtrack");
 }
 
 std::int16_t toSample(double level)

@@ -99,7 +99,36 @@ ScreenshotEditorView::ScreenshotEditorView(ScreenshotEditorServices services, QW
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
+    body->addWidget(makeUpdateBanner());
+    body->addLayout(makeMiddle(), 1);
 
+    m_progress = new ImageExportProgress(m_model, this);
+    m_progress->hide();
+
+    buildToolbar();
+    buildShortcuts();
+    followModel();
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(updateCheckInterval);
+    connect(m_updateTimer, &QTimer::timeout, this, &ScreenshotEditorView::checkForInstalledUpdate);
+    m_updateTimer->start();
+
+    m_shownSource = m_model.sourceURL();
+    refresh();
+}
+
+ScreenshotEditorView::~ScreenshotEditorView()
+{
+    // The prompt and the sheets are windows of their own; they go with the window that asked.
+    for (QWidget* dialog : {static_cast<QWidget*>(m_textPrompt.data()), static_cast<QWidget*>(m_captureSheet.data()),
+                            static_cast<QWidget*>(m_exportSheet.data())})
+        delete dialog;
+}
+
+// The banner that offers to reopen the window's edit in an update that was installed meanwhile.
+QWidget* ScreenshotEditorView::makeUpdateBanner()
+{
     m_updateBanner = new QWidget(m_body);
     m_updateBanner->setObjectName(QStringLiteral("updateBanner"));
     auto* banner = row(m_updateBanner, 12);
@@ -113,8 +142,12 @@ ScreenshotEditorView::ScreenshotEditorView(ScreenshotEditorServices services, QW
     connect(reopen, &StudioButton::clicked, this, [this] { m_session.saveAndReopenForUpdate(); });
     banner->addWidget(reopen);
     m_updateBanner->hide();
-    body->addWidget(m_updateBanner);
+    return m_updateBanner;
+}
 
+// The editor (or the empty state in its place) beside the inspector.
+QHBoxLayout* ScreenshotEditorView::makeMiddle()
+{
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     m_stack = new QStackedWidget(m_body);
@@ -132,14 +165,11 @@ ScreenshotEditorView::ScreenshotEditorView(ScreenshotEditorServices services, QW
     m_inspector->setIdealWidth(318);
     column->addWidget(m_inspector);
     middle->addWidget(m_inspectorColumn);
-    body->addLayout(middle, 1);
+    return middle;
+}
 
-    m_progress = new ImageExportProgress(m_model, this);
-    m_progress->hide();
-
-    buildToolbar();
-    buildShortcuts();
-
+void ScreenshotEditorView::followModel()
+{
     for (auto signal : {&ScreenshotModel::settingsChanged, &ScreenshotModel::canUndoChanged,
                         &ScreenshotModel::canRedoChanged, &ScreenshotModel::hasUnsavedEditsChanged,
                         &ScreenshotModel::noticeChanged, &ScreenshotModel::projectURLChanged})
@@ -152,22 +182,6 @@ ScreenshotEditorView::ScreenshotEditorView(ScreenshotEditorServices services, QW
     connect(&m_preferences, &AppPreferences::shortcutOverridesChanged, this, &ScreenshotEditorView::refreshCommands);
     connect(&m_preferences, &AppPreferences::shortcutCaptureChanged, this, &ScreenshotEditorView::refreshCommands);
     connect(&m_preferences, &AppPreferences::applicationAppearanceApplied, this, &ScreenshotEditorView::restyleIcons);
-
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(updateCheckInterval);
-    connect(m_updateTimer, &QTimer::timeout, this, &ScreenshotEditorView::checkForInstalledUpdate);
-    m_updateTimer->start();
-
-    m_shownSource = m_model.sourceURL();
-    refresh();
-}
-
-ScreenshotEditorView::~ScreenshotEditorView()
-{
-    // The prompt and the sheets are windows of their own; they go with the window that asked.
-    for (QWidget* dialog : {static_cast<QWidget*>(m_textPrompt.data()), static_cast<QWidget*>(m_captureSheet.data()),
-                            static_cast<QWidget*>(m_exportSheet.data())})
-        delete dialog;
 }
 
 QWidget* ScreenshotEditorView::buildEmptyState()
@@ -512,14 +526,7 @@ bool ScreenshotEditorView::isShowingEmptyState() const
 
 void ScreenshotEditorView::scheduleRefresh()
 {
-    // Bursts of model signals (an open publishes several values) redraw once.
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshScheduled = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void ScreenshotEditorView::refresh()

@@ -3,6 +3,7 @@
 #include "components/WindowActions.h"
 #include "components/WindowSheet.h"
 #include "platform/screen/DisplayLayout.h"
+#include "platform/system/CoalescedCall.h"
 #include "screenshoteditor/ImageExportSheet.h"
 #include "screenshoteditor/ScreenshotEditorPresenter.h"
 #include "screenshots/ScreenshotCaptureOptions.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -140,9 +142,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* makeUpdateBanner();
+    QHBoxLayout* makeMiddle();
+    void followModel();
     QWidget* buildEmptyState();
     QWidget* buildEditor();
     void buildToolbar();
+    QAction* buildOpenMenu();
+    void buildToolActions();
+    QAction* buildProjectOptions();
+    QWidget* subtitleLine();
     void buildShortcuts();
     QAction* makeAction(const QString& name, const QString& text, const QString& symbol);
     void restyleIcons();
@@ -174,7 +183,7 @@ private:
     bool m_updateAvailable = false;
     bool m_pendingExport = false;
     std::optional<ScreenshotCaptureOptions> m_pendingCapture;
-    bool m_refreshScheduled = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};  // bursts of model signals redraw once
     bool m_appeared = false;
 
     QToolBar* m_toolbar = nullptr;

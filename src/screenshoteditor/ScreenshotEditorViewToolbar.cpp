@@ -38,45 +38,16 @@ void ScreenshotEditorView::buildToolbar()
 {
     m_toolbar = makeWindowToolbar(this, QStringLiteral("imageToolbar"));
 
-    auto* openMenu = new QMenu(this);
-    QAction* capture = makeAction(QStringLiteral("takeScreenshot"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
-    // After the menu has closed, so that the sheet does not open inside the menu's own loop.
-    connect(capture, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &ScreenshotEditorView::showCaptureSheet); });
-    QAction* openImage = makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
-    connect(openImage, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { m_session.importImage(); }); });
-    QAction* paste = makeAction(QStringLiteral("pasteImage"), QStringLiteral("Paste image"), QStringLiteral("doc.on.clipboard"));
-    connect(paste, &QAction::triggered, this, [this] { m_session.pasteImage(); });
-    openMenu->addAction(capture);
-    openMenu->addAction(openImage);
-    openMenu->addAction(paste);
-    QAction* open = makeAction(QStringLiteral("open"), QStringLiteral("Open"), QStringLiteral("folder"));
-    open->setMenu(openMenu);
-
+    QAction* open = buildOpenMenu();
     QAction* undo = makeAction(QStringLiteral("undo"), QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"));
     connect(undo, &QAction::triggered, &m_model, &ScreenshotModel::undo);
     QAction* redo = makeAction(QStringLiteral("redo"), QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"));
     connect(redo, &QAction::triggered, &m_model, &ScreenshotModel::redo);
-
-    auto* tools = new QActionGroup(this);
-    tools->setExclusive(true);
-    for (ScreenshotTool tool : EnumCases<ScreenshotTool>::cases) {
-        QAction* item = makeAction(QStringLiteral("tool.") + sablewick::title(tool), sablewick::title(tool), sablewick::symbol(tool));
-        item->setCheckable(true);
-        item->setToolTip(sablewick::title(tool));
-        tools->addAction(item);
-        m_toolActions[tool] = item;
-        connect(item, &QAction::triggered, this, [this, tool] { pickTool(tool); });
-    }
+    buildToolActions();
 
     QAction* save = makeAction(QStringLiteral("save"), QStringLiteral("Save project"), QStringLiteral("square.and.arrow.down"));
     connect(save, &QAction::triggered, this, [this] { m_model.saveProjectWithPanel(false); });
-    auto* optionsMenu = new QMenu(this);
-    QAction* saveAs = makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QStringLiteral("doc.on.doc"));
-    connect(saveAs, &QAction::triggered, this,
-            [this] { QTimer::singleShot(0, this, [this] { m_model.saveProjectWithPanel(true); }); });
-    optionsMenu->addAction(saveAs);
-    QAction* options = makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
-    options->setMenu(optionsMenu);
+    QAction* options = buildProjectOptions();
     QAction* copy = makeAction(QStringLiteral("copyImage"), QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"));
     connect(copy, &QAction::triggered, this, &ScreenshotEditorView::copyImage);
     QAction* exportAction = makeAction(QStringLiteral("export"), QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"));
@@ -90,13 +61,7 @@ void ScreenshotEditorView::buildToolbar()
     m_toolbar->addAction(open);
     m_toolbar->addAction(undo);
     m_toolbar->addAction(redo);
-    auto* title = new QWidget;
-    auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setContentsMargins(8, 0, 12, 0);
-    m_subtitle = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, title);
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    titleLayout->addWidget(m_subtitle);
-    m_toolbar->addWidget(title);
+    m_toolbar->addWidget(subtitleLine());
     const auto spacer = [this] {
         auto* space = new QWidget;
         space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -117,6 +82,73 @@ void ScreenshotEditorView::buildToolbar()
     if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(exportAction)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     restyleIcons();
+}
+
+// Take a screenshot, open an image or paste one, behind one button.
+QAction* ScreenshotEditorView::buildOpenMenu()
+{
+    auto* openMenu = new QMenu(this);
+    QAction* capture =
+        makeAction(QStringLiteral("takeScreenshot"), QString::fromUtf8("Take screenshot…"), QStringLiteral("camera"));
+    // After the menu has closed, so that the sheet does not open inside the menu's own loop.
+    connect(capture, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &ScreenshotEditorView::showCaptureSheet); });
+    QAction* openImage =
+        makeAction(QStringLiteral("openImage"), QString::fromUtf8("Open image…"), QStringLiteral("photo"));
+    connect(openImage, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_session.importImage(); }); });
+    QAction* paste =
+        makeAction(QStringLiteral("pasteImage"), QStringLiteral("Paste image"), QStringLiteral("doc.on.clipboard"));
+    connect(paste, &QAction::triggered, this, [this] { m_session.pasteImage(); });
+    openMenu->addAction(capture);
+    openMenu->addAction(openImage);
+    openMenu->addAction(paste);
+    QAction* open = makeAction(QStringLiteral("open"), QStringLiteral("Open"), QStringLiteral("folder"));
+    open->setMenu(openMenu);
+    return open;
+}
+
+// One checkable action for each tool, of which one is chosen.
+void ScreenshotEditorView::buildToolActions()
+{
+    auto* tools = new QActionGroup(this);
+    tools->setExclusive(true);
+    for (ScreenshotTool tool : EnumCases<ScreenshotTool>::cases) {
+        QAction* item = makeAction(QStringLiteral("tool.") + sablewick::title(tool), sablewick::title(tool),
+                                   sablewick::symbol(tool));
+        item->setCheckable(true);
+        item->setToolTip(sablewick::title(tool));
+        tools->addAction(item);
+        m_toolActions[tool] = item;
+        connect(item, &QAction::triggered, this, [this, tool] { pickTool(tool); });
+    }
+}
+
+// The project's further commands, behind one button.
+QAction* ScreenshotEditorView::buildProjectOptions()
+{
+    auto* optionsMenu = new QMenu(this);
+    QAction* saveAs =
+        makeAction(QStringLiteral("saveAs"), QString::fromUtf8("Save project as…"), QStringLiteral("doc.on.doc"));
+    connect(saveAs, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_model.saveProjectWithPanel(true); }); });
+    optionsMenu->addAction(saveAs);
+    QAction* options =
+        makeAction(QStringLiteral("projectOptions"), QStringLiteral("Project options"), QStringLiteral("ellipsis"));
+    options->setMenu(optionsMenu);
+    return options;
+}
+
+// The line under the window's title that names the image.
+QWidget* ScreenshotEditorView::subtitleLine()
+{
+    auto* title = new QWidget;
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(8, 0, 12, 0);
+    m_subtitle = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, title);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    titleLayout->addWidget(m_subtitle);
+    return title;
 }
 
 void ScreenshotEditorView::buildShortcuts()

@@ -45,7 +45,24 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
     layout->setSpacing(20);
+    QHBoxLayout* header = addHeader(layout);
+    addDisplayOptions(layout);
+    addDelayRow(layout);
+    addCaptureButton(layout);
 
+    // Made last, the close button comes last to the keyboard, which starts on the mode (Escape
+    // closes the sheet anyway); it sits at the header's trailing end all the same.
+    auto* close = new StudioIconButton(QStringLiteral("Close screenshot setup"), QStringLiteral("xmark"),
+                                       StudioButtonVariant::tertiary, StudioControlSize::compact, this);
+    connect(close, &QAbstractButton::clicked, this, &ScreenshotSetupSheet::dismissRequested);
+    header->addWidget(close, 0, Qt::AlignVCenter);
+
+    modeChanged();
+}
+
+// The sheet's title and its line below; the close button joins it at its end.
+QHBoxLayout* ScreenshotSetupSheet::addHeader(QVBoxLayout* layout)
+{
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -58,7 +75,12 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     header->addLayout(titles);
     header->addStretch(1);
     layout->addLayout(header);
+    return header;
+}
 
+// What is captured: the mode, and for a display which one and whether with the pointer.
+void ScreenshotSetupSheet::addDisplayOptions(QVBoxLayout* layout)
+{
     const StudioBinding<ScreenshotCaptureMode> mode{[this] { return m_options.mode; },
                                                     [this](const ScreenshotCaptureMode& value) {
                                                         m_options.mode = value;
@@ -88,7 +110,10 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     m_pointerNote->setObjectName(QStringLiteral("pointerNote"));
     m_pointerNote->setWordWrap(true);
     layout->addWidget(m_pointerNote);
+}
 
+void ScreenshotSetupSheet::addDelayRow(QVBoxLayout* layout)
+{
     auto* delayRow = new QHBoxLayout;
     delayRow->addWidget(new StudioLabel(QStringLiteral("Delay"), StudioTextStyle::body, StudioLabelRole::primary, this));
     delayRow->addStretch(1);
@@ -99,7 +124,11 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     delay->setFixedWidth(160);
     delayRow->addWidget(delay);
     layout->addLayout(delayRow);
+}
 
+// The mode's note and the button that starts the capture.
+void ScreenshotSetupSheet::addCaptureButton(QVBoxLayout* layout)
+{
     m_note = new StudioLabel(QString(), StudioTextStyle::caption, StudioLabelRole::secondary, this);
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
@@ -113,15 +142,6 @@ ScreenshotSetupSheet::ScreenshotSetupSheet(std::function<DisplayLayout()> displa
     });
     layout->addWidget(m_capture);
     makeDefaultButton(this, m_capture);
-
-    // Made last, the close button comes last to the keyboard, which starts on the mode (Escape
-    // closes the sheet anyway); it sits at the header's trailing end all the same.
-    auto* close = new StudioIconButton(QStringLiteral("Close screenshot setup"), QStringLiteral("xmark"),
-                                       StudioButtonVariant::tertiary, StudioControlSize::compact, this);
-    connect(close, &QAbstractButton::clicked, this, &ScreenshotSetupSheet::dismissRequested);
-    header->addWidget(close, 0, Qt::AlignVCenter);
-
-    modeChanged();
 }
 
 void ScreenshotSetupSheet::setPointerAlwaysShown(const QString& reason)

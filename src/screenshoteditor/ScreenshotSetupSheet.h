@@ -8,6 +8,8 @@
 #include <functional>
 
 class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace sablewick {
 
@@ -46,6 +48,10 @@ signals:
     void dismissRequested();
 
 private:
+    QHBoxLayout* addHeader(QVBoxLayout* layout);
+    void addDisplayOptions(QVBoxLayout* layout);
+    void addDelayRow(QVBoxLayout* layout);
+    void addCaptureButton(QVBoxLayout* layout);
     void modeChanged();
     DisplayLayout readDisplays() const;
 

@@ -7,6 +7,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/system/StandardFolders.h"
 #include "platform/system/TaskScheduler.h"
+#include "platform/system/WorkerThread.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "screenshots/ScreenshotError.h"
@@ -44,13 +45,30 @@ QString modeStatus(ScreenshotCaptureMode mode)
 // A picture of a whole desktop of 16K by 16K pixels stays well below this.
 constexpr qint64 kMaxPortalPicture = qint64(1) << 30;
 
-void writePng(const QImage& image, const QString& path)
+// Why the picture could not be written, in words for the user; none when it was.
+std::optional<QString> writePng(const QImage& image, const QString& path)
 {
     const QByteArray png = ScreenshotRenderer::data(image, ScreenshotFormat::png, 0.92);
     const AtomicWriteResult written =
         writeFileAtomically(path.toStdString(), std::span<const char>(png.constData(), size_t(png.size())));
     if (!written)
-        throw std::runtime_error(written.error + ".");
+        return QString::fromStdString(written.error) + QLatin1Char('.');
+    return std::nullopt;
+}
+
+// What the user reads of whatever a capture's worker threw: a ScreenshotError's own sentence;
+// anything else was not written for them, and goes to the log.
+QString captureFailure(const std::exception_ptr& caught, ScreenshotError::Kind otherwise)
+{
+    try {
+        std::rethrow_exception(caught);
+    } catch (const ScreenshotError& error) {
+        return error.description();
+    } catch (...) {
+        qCWarning(lcScreenshots) << "The capture's picture was lost:"
+                                 << exceptionReason(caught, "an unknown failure").c_str();
+    }
+    return QString::fromUtf8(ScreenshotError::descriptionOf(otherwise));
 }
 
 // The part of a whole-desktop picture that one Wayland output shows (the main one when the output
@@ -156,6 +174,8 @@ void ScreenshotCapture::setStatus(const QString& status)
 
 void ScreenshotCapture::setError(std::optional<QString> error)
 {
+    if (error)
+        qCWarning(lcScreenshots).noquote() << *error;
     publish(m_error, std::move(error), std::bind_front(&ScreenshotCapture::errorChanged, this));
 }
 
@@ -246,15 +266,13 @@ void ScreenshotCapture::captureDisplay()
             QRect area = display->geometry & root;
             if (area.isEmpty())
                 area = root;
-            writePng(grabber->grab(area, options.includeCursor), path);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = writePng(grabber->grab(area, options.includeCursor), path);
         } catch (...) {
-            failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
+            failure = captureFailure(std::current_exception(), ScreenshotError::Kind::unreadableScreen);
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "screenshot grab", std::move(task), {});
+    startPoolTask(m_workers, "screenshot grab", std::move(task), workerFailed(generation));
 }
 
 void ScreenshotCapture::capturePortal()
@@ -299,18 +317,26 @@ void ScreenshotCapture::portalCaptured(quint64 generation, const QString& file)
         try {
             QImage image;
             if (!image.loadFromData(readRegularFile(file, kMaxPortalPicture)))
-                throw std::runtime_error("The desktop portal's picture cannot be read.");
-            if (wholeDesktop)
-                image = displayPart(image, displayID);
-            writePng(image, path);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+                failure = QStringLiteral("The desktop portal's picture cannot be read.");
+            else
+                failure = writePng(wholeDesktop ? displayPart(image, displayID) : image, path);
         } catch (...) {
-            failure = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
+            failure = captureFailure(std::current_exception(), ScreenshotError::Kind::unreadableScreen);
         }
         postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
     };
-    startPoolTask(m_workers, "screenshot cut", std::move(task), {});
+    startPoolTask(m_workers, "screenshot cut", std::move(task), workerFailed(generation));
+}
+
+// A task that could not even report ends the capture all the same, rather than leave it running.
+std::function<void(const std::string&)> ScreenshotCapture::workerFailed(quint64 generation)
+{
+    return [this, generation](const std::string& reason) {
+        logWorkerFailure(reason);
+        const QString failure =
+            QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::unreadableScreen));
+        postToMain(this, [this, generation, failure] { displayCaptured(generation, failure); });
+    };
 }
 
 void ScreenshotCapture::displayCaptured(quint64 generation, std::optional<QString> failure)

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,7 @@ private:
     void countdown(int remaining);
     void begin();
     void captureDisplay();
+    std::function<void(const std::string&)> workerFailed(quint64 generation);
     void displayCaptured(quint64 generation, std::optional<QString> failure);
     void runSelection();
     void capturePortal();

@@ -15,6 +15,7 @@ const char* ScreenshotError::descriptionOf(Kind kind)
     case Kind::invalidProject: return "This screenshot project is unsupported or its original image is missing.";
     // The recorder's sentence for the same failure, so that both captures say it alike.
     case Kind::noDisplay: return "No display is available to record.";
+    case Kind::unreadableScreen: return "The screen's picture could not be read.";
     }
     return "This file is not a readable image.";
 }

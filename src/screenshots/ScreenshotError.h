@@ -11,7 +11,7 @@ namespace sablewick {
 // prefix before it.
 class ScreenshotError : public std::runtime_error {
 public:
-    enum class Kind { invalidImage, tooComplex, encodeFailed, invalidProject, noDisplay };
+    enum class Kind { invalidImage, tooComplex, encodeFailed, invalidProject, noDisplay, unreadableScreen };
 
     explicit ScreenshotError(Kind kind);
     Kind kind() const { return m_kind; }

@@ -174,6 +174,15 @@ void ScreenshotModel::setNotice(std::optional<QString> notice)
     publish(m_notice, std::move(notice), std::bind_front(&ScreenshotModel::noticeChanged, this));
 }
 
+void ScreenshotModel::fail(const QString& notice, const QString& reason)
+{
+    if (reason.isEmpty())
+        qCWarning(lcScreenshots).noquote() << notice;
+    else
+        qCWarning(lcScreenshots).noquote() << notice << "(" + reason + ")";
+    setNotice(notice);
+}
+
 void ScreenshotModel::assignProjectURL(std::optional<QUrl> url)
 {
     publish(m_projectURL, std::move(url), std::bind_front(&ScreenshotModel::projectURLChanged, this));
@@ -274,7 +283,7 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
     const OpenCompletion superseded = cancelOpening();
     if (!url.isLocalFile()) {
         const auto kind = isProject ? ScreenshotError::Kind::invalidProject : ScreenshotError::Kind::invalidImage;
-        setNotice(openFailure(isProject, ScreenshotError(kind).description()));
+        fail(openFailure(isProject, ScreenshotError(kind).description()));
         if (superseded)
             superseded(false);
         if (done)
@@ -306,6 +315,9 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
         } catch (const ExporterFailure&) {
             return;  // cancelled: a newer open or the model's end has taken over
         } catch (...) {
+            // Words not written for the user: the log keeps them, the user reads the kind's.
+            qCWarning(lcScreenshots) << "Reading" << url << "failed:"
+                                     << exceptionReason(std::current_exception(), "an unknown failure").c_str();
             failure = ScreenshotError(ScreenshotError::Kind::invalidImage).description();
         }
         postToMain(self, [self, generation, opened = std::move(opened), failure = std::move(failure)] {
@@ -313,11 +325,13 @@ bool ScreenshotModel::startOpening(const QUrl& url, bool isProject, OpenCompleti
         });
     };
     const auto failed = [self, generation, url, isProject](const std::string& reason) {
-        postToMain(self,
-                   [self, generation, opened = Opened{.url = url, .isProject = isProject},
-                    failure = std::optional<QString>(QString::fromStdString(reason))] {
-                       self->finishOpening(generation, opened, failure);
-                   });
+        qCWarning(lcScreenshots) << "Reading" << url << "stopped:" << reason.c_str();
+        postToMain(
+            self,
+            [self, generation, opened = Opened{.url = url, .isProject = isProject},
+             failure = std::optional<QString>(ScreenshotError(ScreenshotError::Kind::invalidImage).description())] {
+                self->finishOpening(generation, opened, failure);
+            });
     };
     ImageOpenWorkers::start(job, std::move(open), failed);
     if (superseded)
@@ -333,7 +347,7 @@ void ScreenshotModel::finishOpening(quint64 generation, const Opened& opened, co
     m_opening.reset();
     const OpenCompletion done = std::exchange(m_openDone, nullptr);
     if (failure) {
-        setNotice(openFailure(opened.isProject, *failure));
+        fail(openFailure(opened.isProject, *failure));
     } else {
         replaceEdit(opened);
     }
@@ -407,8 +421,9 @@ void ScreenshotModel::saveRecovery()
     if (!m_sourceURL)
         return;
     const ScreenshotProject project = projectOf(m_projectURL);
-    if (m_recoveryWriter.writeNow([&project] { writeRecoveryCopy(recoveryPath(), project); }))
-        setNotice(kBackupFailed);
+    if (const std::optional<std::string> failure =
+            m_recoveryWriter.writeNow([&project] { writeRecoveryCopy(recoveryPath(), project); }))
+        fail(kBackupFailed, QString::fromStdString(*failure));
 }
 
 // A copy of thousands of marks takes long to encode and write; the edit goes on meanwhile, and the
@@ -423,7 +438,7 @@ void ScreenshotModel::backUp()
     m_recoveryWriter.write([path = recoveryPath(), project = projectOf(m_projectURL)] { writeRecoveryCopy(path, project); },
                            [self](const std::optional<std::string>& failure) {
                                if (self && failure)
-                                   self->setNotice(kBackupFailed);
+                                   self->fail(kBackupFailed, QString::fromStdString(*failure));
                            });
 }
 
@@ -438,7 +453,7 @@ bool ScreenshotModel::saveProject(const QUrl& url)
         return false;
     flushEdits();
     if (refersToSource(url)) {
-        setNotice(kSourceProtected);
+        fail(kSourceProtected);
         return false;
     }
     try {
@@ -447,7 +462,7 @@ bool ScreenshotModel::saveProject(const QUrl& url)
             throw DocumentError(DocumentError::Kind::io, "Projects can only be saved to local files.");
         ScreenshotProjectFile::writeProject(path, projectOf(std::nullopt));
     } catch (const DocumentError& error) {
-        setNotice(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
         return false;
     }
     assignProjectURL(url);
@@ -568,7 +583,7 @@ void ScreenshotModel::runPreview()
         }
         postToMain(this, [this, revision, url, image] { previewRendered(revision, url, image); });
     };
-    startPoolTask(m_workers, "image preview", std::move(task), {});
+    startPoolTask(m_workers, "image preview", std::move(task), logWorkerFailure);
 }
 
 void ScreenshotModel::previewRendered(quint64 revision, std::optional<QUrl> url, QImage image)
@@ -637,7 +652,7 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
     if (m_source.isNull() || m_isExporting || (!target && !copy))
         return;
     if (target && refersToSource(*target)) {
-        setNotice(kSourceProtected);
+        fail(kSourceProtected);
         return;
     }
     const QSize size = ScreenshotRenderer::outputSize(sourceSize(), m_settings, scale);
@@ -656,7 +671,15 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
         });
         postToMain(this, [this, job = exported.job, result] { finishExport(job, result); });
     };
-    startPoolTask(m_workers, "image export", std::move(task), {});
+    // A task that could not even report ends the export all the same, rather than leave the
+    // window waiting for it.
+    const auto failed = [this, job](const std::string& reason) {
+        logWorkerFailure(reason);
+        const ExportResult result{
+            QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt, true};
+        postToMain(this, [this, job, result] { finishExport(job, result); });
+    };
+    startPoolTask(m_workers, "image export", std::move(task), failed);
 }
 
 // On the export's worker: a large picture on a slow or network disk takes long to write, which
@@ -664,6 +687,10 @@ void ScreenshotModel::exportImage(std::optional<QUrl> target, ScreenshotFormat f
 ScreenshotModel::ExportResult
 ScreenshotModel::ExportTask::run(const std::function<QByteArray()>& encode) const
 {
+    const auto failed = [](QString notice, QString reason = {}) {
+        return ExportResult{std::move(notice), std::nullopt, true, std::move(reason)};
+    };
+    const QString encodeFailed = QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed));
     try {
         QByteArray bytes = encode();
         if (!path)
@@ -673,22 +700,23 @@ ScreenshotModel::ExportTask::run(const std::function<QByteArray()>& encode) cons
             return {};
         // Checked again: the original may have been linked to the target while the render ran.
         if (sameFile(*path, sourcePath))
-            return {kSourceProtected, std::nullopt};
+            return failed(kSourceProtected);
         if (path->isEmpty())
-            return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+            return failed(encodeFailed, QStringLiteral("no file to write to"));
         if (const AtomicWriteResult written =
                 writeFileAtomically(path->toStdString(), std::span<const char>(bytes.constData(), size_t(bytes.size())));
             !written)
-            return {QString::fromStdString(written.error), std::nullopt};
+            return failed(QString::fromStdString(written.error));
         return {QStringLiteral("Saved ") + QFileInfo(*path).fileName(), std::nullopt};
     } catch (const ExporterFailure& failure) {
         if (job->isCancelled())
             return {};
-        return {failure.description(), std::nullopt};
+        return failed(failure.description());
     } catch (const ScreenshotError& failure) {
-        return {failure.description(), std::nullopt};
+        return failed(failure.description());
     } catch (...) {
-        return {QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)), std::nullopt};
+        return failed(encodeFailed,
+                      QString::fromStdString(exceptionReason(std::current_exception(), "an unknown failure")));
     }
 }
 
@@ -698,6 +726,8 @@ void ScreenshotModel::finishExport(const std::shared_ptr<ExportJob>& job, const 
     if (result.copied && !job->isCancelled()) {
         m_services.clipboard->putPng(*result.copied);
         setNotice(QStringLiteral("Image copied"));
+    } else if (result.failed) {
+        fail(*result.notice, result.reason);
     } else {
         setNotice(result.notice.value_or(QStringLiteral("Image export cancelled")));
     }

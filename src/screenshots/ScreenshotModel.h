@@ -82,6 +82,8 @@ public:
     // The mark being drawn: shown in the preview, never part of an edit, a project or an undo step.
     void setDraft(std::optional<ScreenshotAnnotation> draft);
     void setNotice(std::optional<QString> notice);
+    // Sets a failure's notice and logs it, with `reason` (its own words) where they differ.
+    void fail(const QString& notice, const QString& reason = {});
 
     // --- opening, history and files
     // Reads the image on a worker thread; the edit is replaced only once it has been read, and a
@@ -200,6 +202,8 @@ private:
     struct ExportResult {
         std::optional<QString> notice;
         std::optional<QByteArray> copied;
+        bool failed = false;  // the notice tells a failure, whose own words, if others, are `reason`
+        QString reason;
     };
     // One export's inputs on its worker: where it goes (none for the clipboard), and the original,
     // which it never replaces.

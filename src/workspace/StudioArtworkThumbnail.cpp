@@ -80,7 +80,10 @@ QImage ArtworkThumbnails::image(const QUrl& file)
     };
     startPoolTask(
         editorWorkers(), "artwork thumb", [file, deliver] { deliver(decode(file.toLocalFile())); },
-        [deliver](const std::string&) { deliver({}); });
+        [deliver, file](const std::string& reason) {
+            qCWarning(lcWorkspace) << "The thumbnail of" << file << "could not be made:" << reason.c_str();
+            deliver({});
+        });
     return {};
 }
 

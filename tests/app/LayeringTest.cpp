@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -263,6 +264,75 @@ TEST(LayeringTest, TheSourceTreeKeepsItsLayers)
     ASSERT_FALSE(layering.widgetHeaders.contains(QStringLiteral("QShortcut")));
     const std::vector<Violation> violations = checkLayering(QStringLiteral(SABLEWICK_SOURCE_DIR "/src"), layering);
     EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+QString readPage(const QString& path)
+{
+    QFile page(path);
+    return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+}
+
+// The map of the code names every folder of the build, every room of the platform, and every
+// top-level folder that the build goes into, each in backticks, so that none drifts off it.
+TEST(LayeringTest, TheArchitecturePageMapsEveryFolderAndRoom)
+{
+    const QString page = readPage(QStringLiteral(SABLEWICK_SOURCE_DIR "/docs/ARCHITECTURE.md"));
+    ASSERT_FALSE(page.isEmpty()) << "docs/ARCHITECTURE.md was not read";
+    const QStringList folders = buildOrder(QStringLiteral(SABLEWICK_SOURCE_DIR "/CMakeLists.txt"));
+    ASSERT_GE(folders.size(), 10) << "the build order was not found";
+    const auto named = [&page](const QString& name) {
+        return page.contains(QLatin1Char('`') + name + QLatin1Char('`'));
+    };
+    for (const QString& folder : folders)
+        EXPECT_TRUE(named(folder)) << "the folder " << folder.toStdString() << " is not on the map";
+    const QStringList rooms =
+        QDir(QStringLiteral(SABLEWICK_SOURCE_DIR "/src/platform")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(rooms.contains(QStringLiteral("system")));
+    for (const QString& room : rooms)
+        EXPECT_TRUE(named(room + QLatin1Char('/')))
+            << "the platform's room " << room.toStdString() << " is not on the map";
+    // The folders the build goes into, as the top CMakeLists.txt names them.
+    QFile cmake(QStringLiteral(SABLEWICK_SOURCE_DIR "/CMakeLists.txt"));
+    ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+    const QString build = QString::fromUtf8(cmake.readAll());
+    QSet<QString> built;
+    const QRegularExpression subdirectory(QStringLiteral(R"(add_subdirectory\(\s*([A-Za-z0-9_]+))"));
+    for (auto match = subdirectory.globalMatch(build); match.hasNext();)
+        built.insert(match.next().captured(1));
+    EXPECT_GE(built.size(), 4) << "src, tests, tools and bench were not found";
+    for (const QString& folder : built)
+        EXPECT_TRUE(named(folder + QLatin1Char('/'))) << "the folder " << folder.toStdString() << "/ is not on the map";
+}
+
+// Every category is its folder's own, "sablewick.<folder>", with its debug lines off until the
+// user turns them on; the README names each.
+TEST(LayeringTest, EachFolderLogsUnderItsOwnCategoryWithDebugOff)
+{
+    const QString readme = readPage(QStringLiteral(SABLEWICK_SOURCE_DIR "/README.md"));
+    ASSERT_FALSE(readme.isEmpty()) << "README.md was not read";
+    const QRegularExpression declared(
+        QStringLiteral(R"re(Q_LOGGING_CATEGORY\(\s*\w+\s*,\s*"([^"]+)"\s*(,\s*(\w+))?\s*\))re"));
+    const QDir root(QStringLiteral(SABLEWICK_SOURCE_DIR "/src"));
+    QDirIterator files(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QSet<QString> folders;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString folder = root.relativeFilePath(path).section(QLatin1Char('/'), 0, 0);
+        const QString text = readPage(path);
+        for (auto match = declared.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const QString name = found.captured(1);
+            const std::string where = root.relativeFilePath(path).toStdString() + ": " + name.toStdString();
+            EXPECT_EQ(name, QStringLiteral("sablewick.") + folder) << where;
+            EXPECT_EQ(found.captured(3), QStringLiteral("QtInfoMsg")) << where << " shows its debug lines by default";
+            EXPECT_FALSE(folders.contains(folder)) << where << " is a second category of its folder";
+            folders.insert(folder);
+            EXPECT_TRUE(readme.contains(QLatin1Char('`') + name + QLatin1Char('`')))
+                << where << " is not in the README";
+        }
+    }
+    EXPECT_GE(folders.size(), 10) << "the categories were not found";
 }
 
 TEST(LayeringTest, EachPlatformRoomIncludesOnlyItselfAndTheRoomsBelow)

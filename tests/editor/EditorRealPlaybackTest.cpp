@@ -3,9 +3,18 @@
 #include "../media/MediaTestSupport.h"
 
 #include "media/AudioOutput.h"
+#include "media/FragmentCutBack.h"
+#include "media/MediaProbe.h"
 #include "media/PlaybackEngine.h"
 #include "media/PlaybackVideoPlayer.h"
 #include "media/VideoFrameSource.h"
+#include "rendering/ExportJob.h"
+
+#include "support/SmallDisk.h"
+
+#include <QFile>
+
+#include <atomic>
 
 namespace sablewick::test {
 namespace {
@@ -146,6 +155,119 @@ TEST_F(EditorRealPlaybackTest, AMovieCutShortSaysWhereItsPicturesEndAndStopsTher
     EXPECT_NEAR(model.playback().currentTime(), 1.0, 0.15);
     EXPECT_NEAR(player->currentFrameTime(), 29 / 30.0, 1e-3);
     EXPECT_FALSE(model.notice().has_value()) << model.notice()->toStdString();
+}
+
+constexpr int kRecordingRate = 30;
+
+// The middle of the data of the first picture shown at or after `seconds`, in the file.
+std::int64_t middleOfPictureAt(const QString& path, double seconds)
+{
+    for (const PacketPlace& packet : videoPacketPlaces(path.toStdString()))
+        if (packet.time >= seconds - 1e-6)
+            return packet.pos + packet.size / 2;
+    return -1;
+}
+
+// A movie's pictures read as the player reads them, noting when their decoding has come to the
+// end, whether it ended or failed there.
+class WatchedSource final : public VideoFrameSource {
+public:
+    WatchedSource(const std::string& path, std::atomic<bool>& ended)
+        : VideoFrameSource(path)
+        , m_ended(ended)
+    {
+    }
+    std::optional<VideoFrame> nextFrame() override
+    {
+        try {
+            std::optional<VideoFrame> frame = VideoFrameSource::nextFrame();
+            m_ended = m_ended || !frame;
+            return frame;
+        } catch (...) {
+            m_ended = true;
+            throw;
+        }
+    }
+
+private:
+    std::atomic<bool>& m_ended;
+};
+
+// A recording of ours cut in the middle of a fragment, a copy cut short or one whose disk filled
+// (the writer cut it back): it says at open where its pictures end when its index lists more, is
+// as long as they are, plays to their end without a failure, and exports them without a frozen
+// tail.
+TEST_F(EditorRealPlaybackTest, ARecordingCutInAFragmentPlaysAndExportsToItsLastPicture)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        double picturesEnd;  // 0: where decoding the movie finds them end
+        std::optional<QString> told;
+    };
+    const Case cases[] = {
+        {"cut",
+         [&](const QString& path) {
+             writeRecording(path.toStdString(), 320, 180, 3 * kRecordingRate, false);
+             const std::int64_t cutAt = middleOfPictureAt(path, 2.5);
+             ASSERT_GT(cutAt, 0);
+             ASSERT_TRUE(QFile::resize(path, cutAt));
+         },
+         2.5,
+         QStringLiteral("The movie's pictures end at 00:02, before its stated length of 00:03. "
+                        "The file may be damaged or incomplete.")},
+        {"diskFull",
+         [&](const QString& path) {
+             SmallDisk disk(4 * 1024 * 1024);
+             if (!disk.mounted())
+                 GTEST_SKIP() << "mounting a small tmpfs needs root";
+             const QString full = disk.filePath("diskFull.mov");
+             writeRecording(full.toStdString(), 320, 180, 10 * kRecordingRate, true);
+             ASSERT_TRUE(QFile::copy(full, path));
+         },
+         0, std::nullopt},
+    };
+    bench.services.exportRunner = standardExportRunner();
+    bench.destroyModel();
+    EditorModel& model = bench.model();
+    player = qobject_cast<PlaybackVideoPlayer*>(&model.playback().player());
+    ASSERT_NE(player, nullptr);
+    std::atomic<bool> picturesDecoded = false;
+    player->setVideoSourceOpener(
+        [&](const std::string& path) { return std::make_unique<WatchedSource>(path, picturesDecoded); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString movie = bench.dir.filePath(QStringLiteral("%1.mov").arg(c.name));
+        c.make(movie);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const double picturesEnd =
+            c.picturesEnd > 0 ? c.picturesEnd : decodeVideo(movie.toStdString()).frameTimes.back() + 1.0 / kRecordingRate;
+        picturesDecoded = false;
+        ASSERT_TRUE(bench.open(movie));
+        EXPECT_EQ(model.notice(), c.told);
+        EXPECT_NEAR(model.document().duration(), picturesEnd, 1e-3);
+
+        model.setNotice(std::nullopt);
+        model.playback().seek(picturesEnd - 0.7);
+        model.playback().togglePlayback();
+        ASSERT_TRUE(model.playback().isPlaying());
+        ASSERT_TRUE(waitUntil([&] { return !model.playback().isPlaying(); }, 60000));
+        EXPECT_NEAR(model.playback().currentTime(), picturesEnd, 0.15);
+        EXPECT_NEAR(player->currentFrameTime(), picturesEnd - 1.0 / kRecordingRate, 1e-3);
+        // The decoding ahead of the playhead comes to the end of the pictures too: no failure.
+        ASSERT_TRUE(waitUntil([&] { return picturesDecoded.load(); }));
+        EXPECT_EQ(player->playbackError(), QString());
+        EXPECT_FALSE(model.notice().has_value()) << model.notice()->toStdString();
+
+        const QString exported = bench.dir.filePath(QStringLiteral("%1-export.mp4").arg(c.name));
+        bool ended = false;
+        model.exporter().export_(QUrl::fromLocalFile(exported), ExportOptions{ExportFormat::mp4, ExportResolution::p720, 0},
+                                 [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended; }, 120000));
+        EXPECT_EQ(model.notice(), QStringLiteral("Exported %1-export.mp4").arg(c.name));
+        EXPECT_NEAR(probeMedia(exported.toStdString()).duration, picturesEnd, 0.05) << "the last picture held on";
+    }
 }
 
 TEST_F(EditorRealPlaybackTest, AMusicAuditionPlaysARealFile)

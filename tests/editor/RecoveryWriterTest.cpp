@@ -1,5 +1,6 @@
 // The recovery copy written on workers: newest wins, nothing older lands after something newer.
 #include "EditorTestSupport.h"
+#include "support/CapturedWarnings.h"
 
 #include "document/Project.h"
 #include "editor/RecoveryWriter.h"
@@ -60,10 +61,16 @@ TEST(RecoveryWriterTest, AFailedWriteIsReported)
     const QString path = QDir(dir.path()).filePath("blocker/state/Session.sablewick.json");
     RecoveryWriter writer;
     std::optional<bool> outcome;
+    test::CapturedWarnings warnings("sablewick.editor");
     writer.write(path, withZoom(2), [&outcome](bool written) { outcome = written; });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     EXPECT_FALSE(writer.writeNow(path, withZoom(2)));
+    // The user hears only that the copy failed; the log says where and why, once for each.
+    const std::vector<QString> lines = warnings.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(path) && line.contains(QStringLiteral("cannot be made"))) << line.toStdString();
 }
 
 }  // namespace

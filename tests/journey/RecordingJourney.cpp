@@ -338,6 +338,17 @@ TEST_F(FullDiskJourney, TheRecordingKeepsAWholeMovieWithItsSidecarAndSaysHowMuch
     EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).isObject());
     EXPECT_TRUE(QDir(recordings()).entryList({"*.partial.json"}, QDir::Files).isEmpty())
         << "the copy kept while recording stayed in place of the sidecar";
+
+    // Opened, it plays to its last picture and stops there without a failure.
+    launch(second, {movie});
+    const QString editor = waitForWindow(titled(QFileInfo(movie).completeBaseName()));
+    ASSERT_FALSE(editor.isEmpty()) << output();
+    ASSERT_TRUE(waitForControl("Video preview"));
+    click("Play", "push button");
+    ASSERT_TRUE(waitForControl("Pause", "push button", 10000));
+    ASSERT_TRUE(waitForControl("Play", "push button", 60000)) << "playing did not stop";
+    EXPECT_FALSE(JourneyAccessibility::find(app.processId(), "Could not play video.*", "label").has_value())
+        << JourneyAccessibility::describe(app.processId()).toStdString();
 }
 
 // A start onto a disk that is full already says so in the user's words: which folder's disk to

@@ -1,17 +1,12 @@
 // A recording whose writing stopped part-way (a full disk) made whole: cut at every kind of place a
 // write can stop, the movie plays to the last sample that reached the disk entirely.
 #include "media/FragmentCutBack.h"
-#include "media/LiveMovieWriter.h"
 #include "media/MediaError.h"
 #include "media/MovieWriter.h"
 #include "media/PicturesReach.h"
 #include "media/VideoFrameSource.h"
 
 #include "MediaTestSupport.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QFile>
 #include <QProcess>
@@ -21,58 +16,66 @@ extern "C" {
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace sablewick {
 namespace {
 
-constexpr int kNoiseWidth = 320;
-constexpr int kNoiseHeight = 240;
-constexpr int kNoiseRate = 30;
-
-// The top-level boxes of a file: their type and where they start and end.
+// A box of a file: its type and where it starts and ends.
 struct TopBox {
     std::string type;
     std::int64_t start = 0;
     std::int64_t end = 0;
 };
 
-std::vector<TopBox> topBoxes(const QString& path)
+std::uint32_t read32(const QByteArray& bytes, std::int64_t at)
 {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
+// The boxes laid one after another from `start` to `end` of `bytes`, as their headers say.
+std::vector<TopBox> boxesIn(const QByteArray& bytes, std::int64_t start, std::int64_t end)
+{
     std::vector<TopBox> boxes;
-    for (std::int64_t at = 0; at + 8 <= file.size();) {
-        file.seek(at);
-        const QByteArray header = file.read(8);
-        const auto* b = reinterpret_cast<const unsigned char*>(header.constData());
-        const std::int64_t size = std::int64_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    for (std::int64_t at = start; at + 8 <= end;) {
+        const std::int64_t size = read32(bytes, at);
         if (size < 8)
             break;
-        boxes.push_back({header.mid(4, 4).toStdString(), at, at + size});
+        boxes.push_back({bytes.mid(at + 4, 4).toStdString(), at, at + size});
         at += size;
     }
     return boxes;
 }
 
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+std::vector<TopBox> topBoxes(const QString& path)
+{
+    const QByteArray bytes = contents(path);
+    return boxesIn(bytes, 0, bytes.size());
+}
+
+std::vector<TopBox> ofType(const std::vector<TopBox>& boxes, const std::string& type)
+{
+    std::vector<TopBox> found;
+    for (const TopBox& box : boxes)
+        if (box.type == type)
+            found.push_back(box);
+    return found;
+}
+
 // The video packets whose data lies whole before `cut`, read from the uncut file.
 int wholeVideoPacketsBefore(const QString& path, std::int64_t cut)
 {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) != 0)
-        return -1;
-    avformat_find_stream_info(input, nullptr);
-    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVPacket* packet = av_packet_alloc();
     int whole = 0;
-    while (av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == video && packet->pos >= 0 && packet->pos + packet->size <= cut)
-            ++whole;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
+    for (const test::PacketPlace& packet : test::videoPacketPlaces(path.toStdString()))
+        whole += packet.pos >= 0 && packet.pos + packet.size <= cut;
     return whole;
 }
 
@@ -93,23 +96,7 @@ protected:
         folder = new QTemporaryDir;
         recording = folder->filePath("Recording.mov");
         // Three fragments of noise with sound: large samples, so a cut lands inside one.
-        LiveMovieWriterSettings settings;
-        settings.width = kNoiseWidth;
-        settings.height = kNoiseHeight;
-        settings.framesPerSecond = kNoiseRate;
-        settings.audio = true;
-        LiveMovieWriter writer(recording.toStdString(), settings);
-        std::minstd_rand random(3);
-        std::vector<std::uint8_t> y(kNoiseWidth * kNoiseHeight), chroma(kNoiseWidth * kNoiseHeight / 4, 128);
-        const std::vector<float> sound(1600 * 2, 0.25f);
-        for (int i = 0; i < 3 * kNoiseRate; ++i) {
-            for (std::uint8_t& sample : y)
-                sample = std::uint8_t(random());
-            writer.writeFrame({y.data(), chroma.data(), chroma.data(), kNoiseWidth, kNoiseWidth / 2, kNoiseWidth / 2},
-                              double(i) / kNoiseRate);
-            writer.writeAudio(sound.data(), 1600);
-        }
-        writer.finish();
+        test::writeRecording(recording.toStdString(), 320, 240, 90, true);
     }
     static void TearDownTestSuite() { delete folder; }
 
@@ -120,13 +107,8 @@ protected:
 TEST_F(FragmentCutBackTest, ACutMoviePlaysToItsLastWholeSample)
 {
     const std::vector<TopBox> boxes = topBoxes(recording);
-    std::vector<TopBox> moofs, mdats;
-    for (const TopBox& box : boxes) {
-        if (box.type == "moof")
-            moofs.push_back(box);
-        else if (box.type == "mdat")
-            mdats.push_back(box);
-    }
+    const std::vector<TopBox> moofs = ofType(boxes, "moof");
+    const std::vector<TopBox> mdats = ofType(boxes, "mdat");
     ASSERT_GE(moofs.size(), 3u);
     ASSERT_EQ(moofs.size(), mdats.size());
     const TopBox& lastMoof = moofs[moofs.size() - 1];
@@ -162,15 +144,51 @@ TEST_F(FragmentCutBackTest, ACutMoviePlaysToItsLastWholeSample)
     }
 }
 
+// An index whose boxes claim more than the box holding them is refused, and the file left as it
+// is: read as it says, the cut would follow it past what was read of the index.
+TEST_F(FragmentCutBackTest, ABoxLongerThanItsParentIsRefused)
+{
+    const QByteArray original = contents(recording);
+    const std::vector<TopBox> boxes = boxesIn(original, 0, original.size());
+    const TopBox lastMoof = ofType(boxes, "moof").back();
+    const TopBox lastMdat = ofType(boxes, "mdat").back();
+    const std::vector<TopBox> trafs = ofType(boxesIn(original, lastMoof.start + 8, lastMoof.end), "traf");
+    ASSERT_EQ(trafs.size(), 2u) << "a fragment of pictures and sound";
+    const TopBox firstTrun = ofType(boxesIn(original, trafs[0].start + 8, trafs[0].end), "trun").front();
+
+    struct Case {
+        const char* what;
+        TopBox box;  // made 16 bytes longer than it is
+    };
+    const Case cases[] = {
+        {"the last traf, longer than its moof", trafs.back()},
+        {"a trun, longer than its traf", firstTrun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = original;
+        const std::uint32_t size = read32(changed, c.box.start) + 16;
+        for (int i = 0; i < 4; ++i)
+            changed[qsizetype(c.box.start + i)] = char(size >> (24 - 8 * i));
+        changed.truncate(lastMdat.start + (lastMdat.end - lastMdat.start) / 2);
+        const QString cut = folder->filePath("overlong.mov");
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(changed), changed.size());
+        file.close();
+
+        EXPECT_EQ(test::errorKindOf([&] { cutBackToWholeSamples(cut.toStdString()); }), MediaErrorKind::unreadable);
+        EXPECT_TRUE(contents(cut) == changed) << "a refused file was changed";
+    }
+}
+
 TEST_F(FragmentCutBackTest, AWholeMovieIsLeftAsItIs)
 {
     const QString copy = folder->filePath("whole.mov");
     QFile::remove(copy);
     ASSERT_TRUE(QFile::copy(recording, copy));
     cutBackToWholeSamples(copy.toStdString());
-    QFile original(recording), after(copy);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(original.readAll() == after.readAll());
+    EXPECT_TRUE(contents(recording) == contents(copy));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "MediaTestSupport.h"
 
+#include "media/LiveMovieWriter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,6 +20,7 @@ extern "C" {
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -143,6 +146,48 @@ void cutMovie(const std::string& path, double cutAt)
     }
     if (cut <= 0 || !QFile::resize(QString::fromStdString(path), cut))
         throw std::runtime_error("cannot cut " + path);
+}
+
+void writeRecording(const std::string& path, int width, int height, int frames, bool noisy)
+{
+    constexpr int kRate = 30;
+    LiveMovieWriter writer(path, {.width = width, .height = height, .framesPerSecond = kRate, .audio = true});
+    std::vector<std::uint8_t> y(std::size_t(width) * height), chroma(std::size_t(width) * height / 4, 128);
+    const std::vector<float> sound(48000 / kRate * 2, 0.25f);
+    std::minstd_rand random(3);
+    try {
+        for (int i = 0; i < frames; ++i) {
+            for (std::size_t at = 0; at < y.size(); ++at)
+                y[at] = noisy ? std::uint8_t(random()) : std::uint8_t((at / std::size_t(width) + std::size_t(i) * 4) % 220 + 16);
+            writer.writeFrame({y.data(), chroma.data(), chroma.data(), width, width / 2, width / 2}, double(i) / kRate);
+            writer.writeAudio(sound.data(), 48000 / kRate);
+        }
+        writer.finish();
+    } catch (const MediaError& e) {
+        if (e.kind() != MediaErrorKind::diskFull)
+            throw;
+    }
+}
+
+std::vector<PacketPlace> videoPacketPlaces(const std::string& path)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
+    avformat_find_stream_info(input, nullptr);
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    std::vector<PacketPlace> places;
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video)
+            places.push_back({double(packet->pts) * av_q2d(input->streams[video]->time_base), packet->pos, packet->size});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return places;
 }
 
 void writeCutShortMovie(const std::string& path, double seconds, double cutAt)

@@ -47,6 +47,20 @@ void writeIndexedMovie(const std::string& path, double seconds);
 void cutMovie(const std::string& path, double cutAt);
 void writeCutShortMovie(const std::string& path, double seconds, double cutAt);
 
+// A recording as the recorder writes it (30 frames a second, a fragment a second, sound with every
+// picture) of `frames` pictures of `width` x `height`: noise, whose pictures are large and fill a
+// disk quickly, or smooth moving bands. Stops without an error where the disk fills: the writer
+// has then cut the movie back.
+void writeRecording(const std::string& path, int width, int height, int frames, bool noisy);
+
+// Where each packet of a file's video track lies, in the order the file is read.
+struct PacketPlace {
+    double time = 0;        // its presentation time, seconds
+    std::int64_t pos = -1;  // where its data starts in the file
+    int size = 0;
+};
+std::vector<PacketPlace> videoPacketPlaces(const std::string& path);
+
 // The three planes of a 4:2:0 picture, rows packed without padding.
 struct Yuv420Image {
     int width = 0, height = 0;

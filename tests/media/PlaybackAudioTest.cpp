@@ -471,5 +471,19 @@ TEST(PlaybackErrorTest, AMediaFailureIsNamedAndAnyOtherGetsTheGeneralSentence)
     EXPECT_EQ(describePlaybackError(std::bad_alloc()), general);
 }
 
+// Where pictures end, in the whole seconds the editor shows; to the hundredth when whole seconds
+// would show the two ends alike.
+TEST(PlaybackErrorTest, PicturesThatEndEarlySayWhereTheyEndAndTheStatedLength)
+{
+    const auto told = [](double at, double stated) {
+        return describePlaybackError(MediaError("/cut.mov", PicturesEnd{at, stated}));
+    };
+    EXPECT_EQ(told(1.5, 3.0), QStringLiteral("The movie's pictures end at 00:01, before its stated length of 00:03. "
+                                             "The file may be damaged or incomplete."));
+    EXPECT_EQ(told(81.467, 81.934),
+              QStringLiteral("The movie's pictures end at 01:21.46, before its stated length of 01:21.93. "
+                             "The file may be damaged or incomplete."));
+}
+
 }  // namespace
 }  // namespace sablewick

@@ -1,3 +1,4 @@
+#include "recording/CaptureBackend.h"
 #include "recording/CaptureBackendChoice.h"
 #include "recording/RecorderError.h"
 #include "recording/RecordingCapabilities.h"
@@ -107,7 +108,7 @@ TEST(RecordingFilesTest, AFolderThatCannotBeCreatedIsAReadableError)
     try {
         RecordingFiles::reserveMovie(blocker.fileName() + "/Recordings", QDateTime::currentDateTimeUtc());
         FAIL() << "expected an error";
-    } catch (const std::runtime_error& error) {
+    } catch (const CaptureError& error) {
         EXPECT_NE(std::string(error.what()).find("could not be created"), std::string::npos) << error.what();
     }
 }

@@ -4,6 +4,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryEnvironment.h"
 
+#include "platform/system/PoolTask.h"
 #include "screenshots/ScreenshotCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -211,8 +213,8 @@ TEST_F(ScreenshotCaptureTest, FailuresAreToldAndTheWindowsComeBack)
     m_grabber.allowed = true;
     m_grabber.failure = QStringLiteral("The X server did not hand out the screen's pixels.");
     EXPECT_FALSE(run(capture, display));
-    EXPECT_EQ(capture.error(),
-              QStringLiteral("Could not capture screenshot: The X server did not hand out the screen's pixels."));
+    // The grabber's words were not written for the user; the log keeps them.
+    EXPECT_EQ(capture.error(), QStringLiteral("Could not capture screenshot: The screen's picture could not be read."));
     EXPECT_EQ(m_windows.calls, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("show+activate")}));
     EXPECT_TRUE(QDir(m_services.folder).entryList(QDir::Files).isEmpty());
 
@@ -226,6 +228,24 @@ TEST_F(ScreenshotCaptureTest, FailuresAreToldAndTheWindowsComeBack)
     ScreenshotCapture second(blocked);
     EXPECT_FALSE(run(second, display));
     EXPECT_TRUE(second.error()->startsWith(QStringLiteral("Could not capture screenshot: The folder")));
+}
+
+// A capture whose worker fails before it can report still ends, told and logged, and the
+// windows come back.
+TEST_F(ScreenshotCaptureTest, ACaptureWhoseWorkerFailsEndsAndIsLogged)
+{
+    ScreenshotCapture capture(m_services);
+    ScreenshotCaptureOptions display;
+    display.mode = ScreenshotCaptureMode::display;
+    test::CapturedWarnings warnings("sablewick.screenshots");
+    failNextPoolTask("screenshot grab", [] { throw std::runtime_error("the worker broke"); });
+    EXPECT_FALSE(run(capture, display));
+    EXPECT_EQ(capture.error(), QStringLiteral("Could not capture screenshot: The screen's picture could not be read."));
+    EXPECT_EQ(m_windows.calls, (std::vector<QString>{QStringLiteral("hide"), QStringLiteral("show+activate")}));
+    const std::vector<QString> lines = warnings.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("the worker broke")); }))
+        << lines.size() << " lines";
 }
 
 TEST_F(ScreenshotCaptureTest, CancelAndRepeatedRequests)

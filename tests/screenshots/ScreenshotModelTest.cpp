@@ -1,8 +1,10 @@
+#include "support/CapturedWarnings.h"
 #include "support/FakeScheduler.h"
 #include "support/TemporaryEnvironment.h"
 
 #include "platform/system/PoolTask.h"
 #include "screenshots/ImageOpenWorkers.h"
+#include "screenshots/ScreenshotError.h"
 #include "screenshots/ScreenshotModel.h"
 #include "screenshots/ScreenshotProject.h"
 
@@ -276,14 +278,15 @@ TEST_F(ScreenshotModelTest, OpeningAnImageStartsAnUnsavedEditWithItsBackup)
     EXPECT_EQ(model.sourceURL(), imageURL());
 }
 
-// An open whose worker throws is a failed open, told like any other, and the next one works.
+// An open whose worker throws is a failed open, told like any other (in the user's words, not the
+// throw's), and the next one works.
 TEST_F(ScreenshotModelTest, AnOpenThatThrowsIsAFailedOpen)
 {
     struct NotAnError {};
     ScreenshotModel model(m_services);
     failNextPoolTask("image open", [] { throw NotAnError{}; });
     EXPECT_FALSE(openImage(model, imageURL()));
-    EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: The task stopped unexpectedly."));
+    EXPECT_EQ(model.notice(), QStringLiteral("Could not open image: This file is not a readable image."));
     EXPECT_FALSE(model.sourceURL());
     ASSERT_TRUE(openImage(model, imageURL()));
     EXPECT_EQ(model.sourceSize(), QSize(400, 300));
@@ -821,6 +824,22 @@ TEST_F(ScreenshotModelTest, ExportWritesCopiesAndNeverReplacesTheOriginal)
     waitForExport(*model);
     ASSERT_TRUE(model->notice());
     EXPECT_FALSE(model->notice()->startsWith(QStringLiteral("Saved")));
+}
+
+// An export whose worker fails before it can report still ends, told like any failed export,
+// and the log keeps what the worker said.
+TEST_F(ScreenshotModelTest, AnExportWhoseWorkerFailsEndsAndIsLogged)
+{
+    auto model = openedModel();
+    test::CapturedWarnings warnings("sablewick.screenshots");
+    failNextPoolTask("image export", [] { throw std::runtime_error("the worker broke"); });
+    model->exportImage(QUrl::fromLocalFile(file("Broken.png")), ScreenshotFormat::png, 0.92, 1, false);
+    waitForExport(*model);
+    EXPECT_EQ(model->notice(), QString::fromUtf8(ScreenshotError::descriptionOf(ScreenshotError::Kind::encodeFailed)));
+    const std::vector<QString> lines = warnings.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("the worker broke")); }))
+        << lines.size() << " lines";
 }
 
 // A large picture on a slow disk takes long to write: the worker that encoded it writes it, and

@@ -1,6 +1,7 @@
 #include "platform/system/AtomicFile.h"
 
 #include "platform/system/FileCreationMask.h"
+#include "platform/system/WholeWrite.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,23 +21,6 @@ namespace {
 AtomicWriteResult failure(const std::string& what, int err)
 {
     return {false, what + ": " + std::strerror(err)};
-}
-
-bool writeAll(int fd, std::span<const char> bytes)
-{
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The temporary file's name: hidden, after the destination's, short enough for any file system
@@ -145,7 +129,7 @@ AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::spa
         mode |= S_IRUSR | S_IWUSR;
     ::fchmod(fd, mode);
 
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!writeWhole(fd, bytes) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(pattern.c_str());

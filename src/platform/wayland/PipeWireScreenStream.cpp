@@ -1,6 +1,8 @@
 #include "platform/wayland/PipeWireScreenStream.h"
 
 #include "platform/system/MonotonicClock.h"
+#include "platform/system/PlatformLog.h"
+#include "platform/system/WorkerThread.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
@@ -246,6 +248,8 @@ struct PipeWireScreenStream::State {
         try {
             callback();
         } catch (...) {
+            qCWarning(lcPlatform) << "A PipeWire callback failed:"
+                                  << exceptionReason(std::current_exception(), "an unknown failure").c_str();
             end("The screen's pictures could not be taken.");
         }
     }

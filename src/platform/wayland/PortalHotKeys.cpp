@@ -1,5 +1,6 @@
 #include "platform/wayland/PortalHotKeys.h"
 
+#include "platform/system/PlatformLog.h"
 #include "platform/wayland/PortalRequest.h"
 
 #include <QDBusArgument>
@@ -9,7 +10,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,8 +18,6 @@
 namespace sablewick {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHotKeys, "sablewick.hotkeys")
 
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr int kShortcutsTimeoutMs = 2000;
@@ -115,7 +113,7 @@ std::unique_ptr<PortalHotKeys> PortalHotKeys::open()
     get.setArguments({QString::fromLatin1(kShortcutsInterface), QStringLiteral("version")});
     const QDBusMessage reply = bus.call(get, QDBus::Block, kShortcutsTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qCInfo(lcHotKeys) << "No global shortcuts portal:" << reply.errorMessage();
+        qCInfo(lcPlatform) << "No global shortcuts portal:" << reply.errorMessage();
         return nullptr;
     }
     return std::unique_ptr<PortalHotKeys>(new PortalHotKeys);
@@ -131,7 +129,7 @@ PortalHotKeys::PortalHotKeys()
     const bool releases = bus.connect(Portal::service, Portal::path, kShortcutsInterface, QStringLiteral("Deactivated"),
                                       this, SLOT(shortcutSignal(QDBusMessage)));
     if (!presses || !releases)
-        qCWarning(lcHotKeys) << "The shortcuts portal's presses cannot be heard:" << bus.lastError().message();
+        qCWarning(lcPlatform) << "The shortcuts portal's presses cannot be heard:" << bus.lastError().message();
 }
 
 PortalHotKeys::~PortalHotKeys()
@@ -246,7 +244,7 @@ void PortalHotKeys::bindInSession(quint64 generation)
 void PortalHotKeys::refuseAll(const QString& reason, const QString& detail)
 {
     // The portal's own words name screen capture; the user is told of keys, the log keeps both.
-    qCWarning(lcHotKeys) << "Global shortcuts refused:" << reason << detail;
+    qCWarning(lcPlatform) << "Global shortcuts refused:" << reason << detail;
     const std::map<quint32, QString> wanted = m_wanted;
     for (const auto& entry : wanted)
         deliverRefusal(entry.first, reason);
