@@ -1,5 +1,6 @@
 #include "app/SablewickApp.h"
 
+#include "app/AppLog.h"
 #include "app/EditorWindowPlace.h"
 #include "app/GlobalStudioShortcuts.h"
 #include "app/SablewickLifecycle.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/FileManager.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/system/PreferencesStore.h"
+#include "platform/system/TerminationSignals.h"
 #include "recording/Recorder.h"
 #include "screenshots/ScreenshotCapture.h"
 
@@ -224,6 +226,26 @@ void SablewickApp::activate(const QStringList& fileUrls)
         main->content()->flow().drop({QUrl(*usable)});
 }
 
+void SablewickApp::endOnTerminationSignals()
+{
+    if (!m_terminationSignals)
+        m_terminationSignals =
+            std::make_unique<TerminationSignals>([this](int signalNumber) { quitUnasked(signalNumber); });
+}
+
+void SablewickApp::quitUnasked(int signalNumber)
+{
+    qCInfo(lcApp) << "Ending at" << TerminationSignals::name(signalNumber)
+                  << "without asking: a recording under way is finished, an export cancelled";
+    m_quittingUnasked = true;
+    SablewickLifecycle::applicationWillEndUnasked();
+    QCoreApplication::quit();
+    // A window that refuses to close holds a quit up (the recording panel does while its recording
+    // runs, and the finish above publishes nothing); it cannot hold this one: the event loops end
+    // all the same, and the termination work runs as they do.
+    QCoreApplication::exit(0);
+}
+
 void SablewickApp::perform(MenuBarCommand command)
 {
     StudioSession& studio = session();
@@ -280,8 +302,9 @@ bool SablewickApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::Quit) {
         // Every road to quitting passes here: the window's menu, its shortcut, the tray, the
-        // desktop's own quit. Work under way is only stopped when the user says so.
-        if (!m_relaunching && m_session && m_session->hasWorkUnderWay()) {
+        // desktop's own quit, its termination signals. Work under way is only stopped when the
+        // user says so, or when the desktop ends the program and nobody can be asked.
+        if (!m_quittingUnasked && !m_relaunching && m_session && m_session->hasWorkUnderWay()) {
             // Over a window of ours that is open, where the desktop shows it: a question without
             // one stands alone in the middle of the screen.
             QWidget* over = SablewickLifecycle::editorWindow;

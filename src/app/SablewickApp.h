@@ -23,6 +23,7 @@ class SablewickMenuBar;
 class SablewickSettings;
 class StudioSession;
 struct StudioSessionServices;
+class TerminationSignals;
 
 // The windows' contents, made by the window folders above this one.
 struct SablewickScenes {
@@ -73,6 +74,10 @@ public:
     // Another launch asked this process to come forward, with the file URLs it was given.
     void activate(const QStringList& fileUrls);
 
+    // From now on SIGTERM, SIGHUP and SIGINT end the application as a confirmed quit does, without
+    // the question: the desktop sends them at a logout or a shutdown, where nobody can answer.
+    void endOnTerminationSignals();
+
     void perform(MenuBarCommand command);
     void setConfirmQuit(ConfirmQuit confirm) { m_confirmQuit = std::move(confirm); }
 
@@ -86,6 +91,7 @@ private:
     void updateTray();
     void updateQuitOnLastWindowClosed();
     void terminate();
+    void quitUnasked(int signalNumber);
 
     SablewickScenes m_scenes;
     std::function<StudioSessionServices()> m_services;
@@ -98,7 +104,9 @@ private:
     std::map<QString, QRect> m_lastPlaces;
     // The registered window whose close is being delivered.
     QObject* m_closing = nullptr;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
     bool m_terminated = false;
+    bool m_quittingUnasked = false;
     bool m_relaunching = false;
 };
 

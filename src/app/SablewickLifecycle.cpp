@@ -34,6 +34,13 @@ void SablewickLifecycle::applicationWillTerminate()
     }
 }
 
+void SablewickLifecycle::applicationWillEndUnasked()
+{
+    applicationWillExitAbruptly();
+    if (editor)
+        editor->exporter().cancelExport();
+}
+
 void SablewickLifecycle::applicationWillExitAbruptly()
 {
     if (!session)

@@ -23,6 +23,11 @@ public:
     // Saves the pending edits and the recovery copies of both editors, and cancels a screenshot
     // capture and an image export under way.
     static void applicationWillTerminate();
+    // The desktop ends the program (a logout, a shutdown, `kill`) and nobody can be asked about the
+    // work under way: a recording ends as its Stop ends it, with the movie finished and its sidecar
+    // written, and a video export is cancelled, which removes its hidden movie as it stops. The
+    // termination work follows, as for any quit.
+    static void applicationWillEndUnasked();
     // The process ends without its event loop returning: Qt calls exit() once its connection to
     // the display breaks (the X server went away). A recording under way is finished and its
     // sidecar written first; the rest goes with the process. Does nothing once the session is gone.

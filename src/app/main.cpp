@@ -89,6 +89,8 @@ int main(int argc, char* argv[])
     // Qt ends the process with exit() when the display goes away, from inside the event loop:
     // nothing below runs then, but this does, while the session still exists.
     std::atexit([] { sablewick::SablewickLifecycle::applicationWillExitAbruptly(); });
+    // A logout, a shutdown or `kill` would otherwise end the process wherever it stands.
+    sablewick.endOnTerminationSignals();
     sablewick.start();
     if (!files.isEmpty())
         sablewick.activate(sablewick::SingleInstance::fileUrls(files, QDir::currentPath()));

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <csignal>
+
 namespace sablewick::journey {
 namespace {
 
@@ -30,6 +32,24 @@ protected:
         desktop().xdotool({"key", "Up", "Return"});
         ASSERT_TRUE(waitFor([&] { return JourneyAccessibility::find(app.processId(), "1280 × 720 pixels.*", "label").has_value(); }))
             << "the sheet does not show the chosen size:\n" << JourneyAccessibility::describe(app.processId()).toStdString();
+    }
+    // An export of a movie long enough to be still running while the journey goes on.
+    void startALongExport()
+    {
+        main = launchWithMovie(90);
+        ASSERT_FALSE(main.isEmpty());
+        key(main, "ctrl+e");
+        ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
+        ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/long.mp4"));
+    }
+    // Ctrl+Q while the export's progress panel covers the window: the question that it asks.
+    void pressCtrlQ()
+    {
+        ASSERT_TRUE(waitForControl("Export progress")) << "no progress panel\n" << output();
+        desktop().xdotool({"key", "ctrl+q"});
+        ASSERT_TRUE(waitForControl("Quit", "push button", 10000))
+            << "Ctrl+Q asked nothing while the export ran:\n"
+            << JourneyAccessibility::describe(app.processId()).toStdString();
     }
     QString main;
 };
@@ -152,17 +172,8 @@ TEST_F(ExportJourney, AMovieCutShortSaysWhereItsPicturesEndAndExportsThem)
 // quits when the user says so.
 TEST_F(ExportJourney, CtrlQWhileAnExportRunsAsksAndQuits)
 {
-    // Long enough that the export is still running when the keys come.
-    main = launchWithMovie(90);
-    ASSERT_FALSE(main.isEmpty());
-    key(main, "ctrl+e");
-    ASSERT_TRUE(waitForControl("Export quality", "slider")) << "Ctrl+E showed no export sheet";
-    ASSERT_NO_FATAL_FAILURE(saveAs("Export MP4…", work() + "/long.mp4"));
-    ASSERT_TRUE(waitForControl("Export progress")) << "no progress panel\n" << output();
-    desktop().xdotool({"key", "ctrl+q"});
-    ASSERT_TRUE(waitForControl("Quit", "push button", 10000))
-        << "Ctrl+Q asked nothing while the export ran:\n"
-        << JourneyAccessibility::describe(app.processId()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(startALongExport());
+    ASSERT_NO_FATAL_FAILURE(pressCtrlQ());
     click("Quit", "push button");
     ASSERT_TRUE(app.waitForFinished(30000)) << "the program did not quit\n" << output();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -189,6 +200,37 @@ TEST_F(ExportJourney, CtrlQOverAFailedExportQuits)
     ASSERT_TRUE(app.waitForFinished(30000)) << "Ctrl+Q did nothing over the failed export\n"
                                             << JourneyAccessibility::describe(app.processId()).toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+}
+
+// A logout or a shutdown (SIGTERM) while an export runs: nobody is asked, the export is cancelled
+// and the program ends, leaving neither the hidden movie it was writing nor a file of its name.
+TEST_F(ExportJourney, ASigtermWhileAnExportRunsCancelsItAndRemovesItsHiddenMovie)
+{
+    ASSERT_NO_FATAL_FAILURE(startALongExport());
+    const auto hiddenMovies = [&] {
+        return QDir(work()).entryList({".sablewick-export-*"}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_TRUE(waitFor([&] { return !hiddenMovies().isEmpty(); })) << "no export under way\n" << output();
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "sablewick still runs after SIGTERM\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
+    EXPECT_EQ(hiddenMovies().join(", ").toStdString(), "") << "the cancelled export left its hidden movie";
+    EXPECT_FALSE(QFileInfo::exists(work() + "/long.mp4")) << "the cancelled export wrote its file";
+}
+
+// The same while the question of a quit asked for meanwhile is open: it holds up no end that the
+// desktop asks for.
+TEST_F(ExportJourney, ASigtermWhileTheQuitQuestionIsOpenEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startALongExport());
+    ASSERT_NO_FATAL_FAILURE(pressCtrlQ());
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "sablewick still runs after SIGTERM\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
+    EXPECT_TRUE(QDir(work()).entryList({".sablewick-export-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the cancelled export left its hidden movie";
 }
 
 }  // namespace

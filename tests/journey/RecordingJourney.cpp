@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +47,28 @@ protected:
         QString id;
         waitFor([&] { return !(id = desktop().windows(0, "Journey target").value(0)).isEmpty(); });
         return id;
+    }
+
+    // The program recording, with a click at `point` that the recording has seen: the copy kept
+    // while recording holds it.
+    void recordAClick(QPoint point)
+    {
+        launch();
+        main = waitForMainWindow();
+        ASSERT_FALSE(main.isEmpty()) << output();
+        click("New recording", "push button");
+        click("Start recording", "push button");
+        ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
+        clickAt(point);
+        const auto copyHoldsTheClick = [&] {
+            const QStringList copies = QDir(recordings()).entryList({"*.sablewick.partial.json"}, QDir::Files);
+            if (copies.size() != 1)
+                return false;
+            QFile copy(QDir(recordings()).filePath(copies.first()));
+            return copy.open(QIODevice::ReadOnly)
+                && QJsonDocument::fromJson(copy.readAll()).object()["events"].toArray().size() == 1;
+        };
+        ASSERT_TRUE(waitFor(copyHoldsTheClick)) << output();
     }
 
     QProcess target;
@@ -161,24 +185,8 @@ TEST_F(RecordingJourney, PointerClicksAndTypingLandInTheMovieAndItsSidecar)
 
 TEST_F(RecordingJourney, AnXServerThatDiesEndsTheProgramAndKeepsTheRecording)
 {
-    launch();
-    main = waitForMainWindow();
-    ASSERT_FALSE(main.isEmpty()) << output();
-    click("New recording", "push button");
-    click("Start recording", "push button");
-    ASSERT_TRUE(waitForControl("Stop recording", "push button")) << "the recording did not start\n" << output();
     const QPoint clicked(640, 420);
-    clickAt(clicked);
-    // The copy kept while recording holds the click: the recording has seen it.
-    const auto copyHoldsTheClick = [&] {
-        const QStringList copies = QDir(recordings()).entryList({"*.sablewick.partial.json"}, QDir::Files);
-        if (copies.size() != 1)
-            return false;
-        QFile copy(QDir(recordings()).filePath(copies.first()));
-        return copy.open(QIODevice::ReadOnly)
-            && QJsonDocument::fromJson(copy.readAll()).object()["events"].toArray().size() == 1;
-    };
-    ASSERT_TRUE(waitFor(copyHoldsTheClick)) << output();
+    ASSERT_NO_FATAL_FAILURE(recordAClick(clicked));
 
     killDesktopServer();
     // Qt ends a program whose display is gone; this one first finishes the recording.
@@ -216,6 +224,40 @@ TEST_F(RecordingJourney, AnXServerThatDiesEndsTheProgramAndKeepsTheRecording)
     launch();
     EXPECT_FALSE(waitForMainWindow().isEmpty()) << output();
     EXPECT_FALSE(QString::fromStdString(output()).contains("does not respond")) << output();
+}
+
+// A logout, a shutdown or `kill` ends the program with SIGTERM, and nobody is there to answer a
+// question: the recording under way ends as its Stop ends it, the movie finished and its sidecar,
+// with what was done meanwhile, beside it before the program has ended.
+TEST_F(RecordingJourney, ASigtermWhileRecordingFinishesTheMovieAndItsSidecar)
+{
+    const QPoint clicked(640, 420);
+    ASSERT_NO_FATAL_FAILURE(recordAClick(clicked));
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "sablewick still runs after SIGTERM\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
+
+    const QStringList movies = QDir(recordings()).entryList({"Recording-*.mov"}, QDir::Files);
+    ASSERT_EQ(movies.size(), 1) << QDir(recordings()).entryList().join(", ").toStdString();
+    const QString movie = QDir(recordings()).filePath(movies.first());
+    QFile sidecar(movie.chopped(4) + ".sablewick.json");
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly))
+        << "no sidecar beside the movie: " << QDir(recordings()).entryList().join(", ").toStdString() << "\n"
+        << output();
+    const QJsonArray events = QJsonDocument::fromJson(sidecar.readAll()).object()["events"].toArray();
+    ASSERT_EQ(events.size(), 1) << QJsonDocument(events).toJson().toStdString();
+    EXPECT_TRUE(passesNear(events, clicked, {1920, 1080})) << "the click is not where it was made";
+    EXPECT_TRUE(QDir(recordings()).entryList({"*.partial.json"}, QDir::Files).isEmpty())
+        << "the copy kept while recording was left beside the finished sidecar";
+    // Finished: every packet decodes, up to pictures taken after the click.
+    QProcess decode;
+    decode.start("ffprobe", {"-v", "error", "-show_entries", "frame=best_effort_timestamp_time", "-of", "csv=p=0", movie});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    EXPECT_EQ(decode.exitCode(), 0);
+    EXPECT_EQ(decode.readAllStandardError().trimmed().toStdString(), "") << "the movie does not decode cleanly";
+    EXPECT_GE(lastFrameTime(movie), events.first().toObject()["time"].toDouble())
+        << "the movie ends before the click";
 }
 
 // The recordings' folder on a disk of its own with little room, for the journey's life.

@@ -8,7 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <csignal>
 
 namespace sablewick::journey {
 namespace {
@@ -76,6 +79,16 @@ protected:
             if (event.toObject()["kind"].toString() == "manual")
                 return event.toObject();
         return {};
+    }
+    // Where the recovery copy's trim ends.
+    std::optional<double> recoveredTrimEnd() const
+    {
+        QFile file(recovery() + "/Session.sablewick.json");
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QJsonObject project = QJsonDocument::fromJson(file.read(1 << 22)).object();
+        const QJsonValue end = project["settings"].toObject()["trimEnd"];
+        return end.isDouble() ? std::optional(end.toDouble()) : std::nullopt;
     }
     std::string recoveryText() const
     {
@@ -187,6 +200,45 @@ TEST_F(RecoveryJourney, AZoomResizedOnTheTimelineIsBackResizedAfterAKill)
     })) << "the recovery copy never held the new length: " << recoveryText();
     ASSERT_NO_FATAL_FAILURE(killAndContinueEditing());
     expectTheZoom(resized);
+}
+
+// A logout or a shutdown (SIGTERM) in the middle of a drag on a slider: the change the drag has
+// made so far is no undo step yet and not in the recovery copy, which follows a pause in the
+// edits. The program writes it there before it ends.
+TEST_F(RecoveryJourney, AChangeUnderWayIsInTheRecoveryCopyAfterASigterm)
+{
+    main = launchWithMovie(2);
+    ASSERT_FALSE(main.isEmpty());
+    activate(main);
+    const std::optional<QRect> slider = waitForControl("Trim out", "slider");
+    ASSERT_TRUE(slider) << JourneyAccessibility::describe(app.processId()).toStdString();
+    ASSERT_TRUE(waitFor([&] { return recoveredTrimEnd().has_value(); })) << "no recovery copy: " << recoveryText();
+    const double before = *recoveredTrimEnd();
+    const QImage untouched = desktop().grab(*slider);
+
+    // Pressed on the track far from the knob, which jumps there, then moved to and fro without a
+    // pause long enough to end the change, for longer than the journey needs.
+    QStringList moves{"mousemove", "--sync", QString::number(slider->left() + slider->width() * 3 / 5),
+                      QString::number(slider->center().y()), "mousedown", "1"};
+    for (int i = 0; i < 300; ++i)
+        moves << "sleep" << "0.05" << "mousemove_relative" << "--" << (i % 2 ? "-6" : "6") << "0";
+    moves << "mouseup" << "1";
+    QProcess drag;
+    drag.setProcessEnvironment(desktop().environment());
+    drag.start("xdotool", moves);
+    const auto release = qScopeGuard([&] {
+        stop(drag);
+        desktop().xdotool({"mouseup", "1"});
+    });
+    ASSERT_TRUE(waitFor([&] { return differ(untouched, desktop().grab(*slider)); }, 10000))
+        << "the drag did not move the slider: " << drag.readAllStandardError().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "sablewick still runs after SIGTERM\n" << output();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "SIGTERM ended the program where it stood\n" << output();
+    const std::optional<double> kept = recoveredTrimEnd();
+    ASSERT_TRUE(kept) << recoveryText();
+    EXPECT_LT(*kept, before - 0.3) << "the recovery copy lost the change under way";
 }
 
 TEST_F(RecoveryJourney, WhatAKilledExportLeavesBehindIsRemovedAtTheNextLaunch)

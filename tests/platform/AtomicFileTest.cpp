@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +39,66 @@ TEST(AtomicFileTest, WritesNewFileAndReplacesOldOneLeavingNoTemporaryFile)
     ASSERT_TRUE(writeFileAtomically(path.toStdString(), std::string("second, longer")));
     EXPECT_EQ(readAll(path), "second, longer");
     EXPECT_EQ(entries(dir.path()), QStringList{"settings.json"});
+}
+
+// The umask can only be read by setting it. Writers on several threads that set it to read it, each
+// putting back what it read, can leave it at 0 for good, and a file created meanwhile by anyone (a
+// movie, an export) would be writable by all. New files of every writer, and those that another
+// thread creates meanwhile, take the permissions the umask gives, which stays as it was. On a
+// file system in memory, where a flush costs nothing, the writers' calls follow each other closely.
+TEST(AtomicFileTest, NewFilesOfWritersOnSeveralThreadsAndOfOthersFollowTheUmask)
+{
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/sablewick-umask-XXXXXX"));
+    QTemporaryDir onDisk;
+    const QDir root(inMemory.isValid() ? inMemory.path() : onDisk.path());
+    constexpr mode_t kMask = 027;
+    constexpr mode_t kExpected = 0666 & ~kMask;
+    constexpr int kWriters = 4;
+    constexpr int kFilesEach = 400;
+    for (int writer = 0; writer < kWriters; ++writer)
+        ASSERT_TRUE(root.mkpath(QString::number(writer)));
+    const mode_t before = ::umask(kMask);
+    std::atomic<int> writersLeft = kWriters;
+    std::atomic<int> othersWrong = 0;
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string folder = QFile::encodeName(root.filePath(QString::number(writer))).toStdString();
+        threads.emplace_back([&writersLeft, folder] {
+            for (int file = 0; file < kFilesEach; ++file)
+                writeFileAtomically(folder + "/" + std::to_string(file), std::string("x"));
+            --writersLeft;
+        });
+    }
+    // Another part of the program creating files meanwhile, as the movie writer does.
+    const std::string other = QFile::encodeName(root.filePath("other")).toStdString();
+    threads.emplace_back([&] {
+        while (writersLeft > 0) {
+            const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 07777) != kExpected)
+                ++othersWrong;
+            ::close(fd);
+            ::unlink(other.c_str());
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(::umask(before), kMask) << "the umask was changed";
+    EXPECT_EQ(othersWrong, 0) << "files created beside the writers did not follow the umask";
+
+    int wrong = 0;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const QDir folder(root.filePath(QString::number(writer)));
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), kFilesEach);
+        for (const QString& name : files) {
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(name)).constData(), &info), 0);
+            if ((info.st_mode & 07777) != kExpected && wrong++ < 3)
+                ADD_FAILURE() << name.toStdString() << " has mode " << std::oct << (info.st_mode & 07777);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "files of the writers did not follow the umask";
 }
 
 // The temporary name adds to the destination's; a destination name near the 255-byte limit must

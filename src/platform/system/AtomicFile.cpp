@@ -1,5 +1,6 @@
 #include "platform/system/AtomicFile.h"
 
+#include "platform/system/FileCreationMask.h"
 #include "platform/system/WholeWrite.h"
 
 #include <cerrno>
@@ -122,9 +123,7 @@ AtomicWriteResult writeFileAtomically(const std::string& requestedPath, std::spa
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~fileCreationMask();
     }
     if (permissions == AtomicPermissions::ownerReadWrite)
         mode |= S_IRUSR | S_IWUSR;
