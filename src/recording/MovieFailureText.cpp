@@ -41,7 +41,8 @@ QString diskFullWhileRecording(const std::string& path)
         // read, and the notice says that nothing was kept.
     }
     if (!(kept > 0))
-        return QStringLiteral("The disk is full. Nothing of the recording could be kept in \"%1\".").arg(movieName(path));
+        return QStringLiteral("The disk is full. Nothing of the recording could be kept in \"%1\".")
+            .arg(movieName(path));
     return QStringLiteral("The disk is full. The first %1 seconds of the recording are kept in \"%2\".")
         .arg(QString::number(kept, 'f', 1), movieName(path));
 }
@@ -74,7 +75,8 @@ QString movieFailedAtStart(const MediaError& error, const std::string& path)
     case MediaErrorKind::picturesEndEarly:
         break;
     }
-    return QStringLiteral("The movie “%1” could not be written in the folder “%2”.").arg(movieName(path), folderOf(path));
+    return QStringLiteral("The movie “%1” could not be written in the folder “%2”.")
+        .arg(movieName(path), folderOf(path));
 }
 
 }  // namespace sablewick

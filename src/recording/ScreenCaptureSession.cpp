@@ -66,9 +66,9 @@ std::shared_ptr<CaptureSession> startScreenCapture(const ScreenRecordingSettings
         recording = std::make_unique<ScreenRecording>(settings, reports);
     } catch (const MediaError& error) {
         qCWarning(lcRecording) << "The recording could not start:" << error.what();
-        throw CaptureError(movieFailedAtStart(error, settings.path), error.kind() == MediaErrorKind::diskFull
-                                                                         ? CaptureError::Kind::diskFull
-                                                                         : CaptureError::Kind::failed);
+        throw CaptureError(movieFailedAtStart(error, settings.path),
+                           error.kind() == MediaErrorKind::diskFull ? CaptureError::Kind::diskFull
+                                                                    : CaptureError::Kind::failed);
     }
     return std::make_shared<ScreenCaptureSession>(std::move(recording), std::move(resources));
 }
