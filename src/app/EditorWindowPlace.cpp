@@ -21,8 +21,9 @@ constexpr int panelGap = 8;
 constexpr char shortOfAreaProperty[] = "sablewickShortOfAreaForPanel";
 
 // A frame of a window not yet shown: the window manager tells its size only once it has framed
-// the window, so another of ours that it framed stands in, or a title bar of common height.
-QMargins frameOf(const QWidget* window)
+// the window, so the one it had before stands in, or another of ours that it framed, or a title
+// bar of common height.
+QMargins frameOf(const QWidget* window, QMargins lastFrame = {})
 {
     const auto known = [](const QWidget* widget) {
         const QWindow* handle = widget ? widget->windowHandle() : nullptr;
@@ -30,6 +31,8 @@ QMargins frameOf(const QWidget* window)
     };
     if (const QMargins own = known(window); !own.isNull())
         return own;
+    if (!lastFrame.isNull())
+        return lastFrame;
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other->isVisible() && !other->isMinimized())
             if (const QMargins margins = known(other); !margins.isNull())
@@ -101,7 +104,7 @@ QRect openingPlace(const QWidget* window, QSize size, std::optional<QRect> last)
     return fitWindow(wanted, minimumOf(window), frameOf(window), room);
 }
 
-void keepClearOfPanel(QWidget* window)
+void keepClearOfPanel(QWidget* window, QMargins lastFrame)
 {
     const RecordingPanel* panel = shownPanel();
     if (!panel || window->isMinimized() || window->isMaximized() || window->isFullScreen())
@@ -110,7 +113,7 @@ void keepClearOfPanel(QWidget* window)
     if (!screen)
         return;
     const WindowRoom room = roomOn(screen);
-    const QMargins frame = frameOf(window);
+    const QMargins frame = frameOf(window, lastFrame);
     if (window->geometry().marginsAdded(frame).intersects(panel->geometry())) {
         const QRect place = fitWindow(window->geometry(), minimumOf(window), frame, room);
         if (place != window->geometry())

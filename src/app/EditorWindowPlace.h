@@ -29,8 +29,9 @@ QRect openingPlace(const QWidget* window, QSize size, std::optional<QRect> last)
 
 // Moves a window that the recording panel covers below it, fitted to its screen; leaves one
 // clear of the panel where it is. A window whose bottom the room below the panel cannot hold is
-// noted for fitWindowsAfterPanel.
-void keepClearOfPanel(QWidget* window);
+// noted for fitWindowsAfterPanel. `lastFrame`, when known, is the frame the window had before it
+// was hidden: shown again, it has none of its own until the window manager frames it.
+void keepClearOfPanel(QWidget* window, QMargins lastFrame = {});
 
 // Once the recording panel has gone: moves the windows that keepClearOfPanel left running past
 // the bottom of their screen's area, and that still do, back inside it.

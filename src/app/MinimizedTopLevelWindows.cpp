@@ -146,7 +146,7 @@ void MinimizedTopLevelWindows::bringBack()
     // The panel stays after the recording, over where a window may have stood.
     for (const WindowPlace& place : places)
         if (place.window)
-            keepClearOfPanel(place.window);
+            keepClearOfPanel(place.window, place.frame);
 }
 
 }  // namespace sablewick

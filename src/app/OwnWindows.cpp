@@ -54,8 +54,11 @@ std::vector<WindowPlace> ownWindowsOnScreen()
             windows.push_back(widget);
     }
     std::vector<WindowPlace> places;
-    for (QWidget* window : stacked(std::move(windows)))
-        places.push_back({window, window->geometry(), window->windowState()});
+    for (QWidget* window : stacked(std::move(windows))) {
+        const QWindow* handle = window->windowHandle();
+        places.push_back(
+            {window, window->geometry(), window->windowState(), handle ? handle->frameMargins() : QMargins()});
+    }
     return places;
 }
 

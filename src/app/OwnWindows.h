@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -13,6 +14,9 @@ struct WindowPlace {
     QPointer<QWidget> window;
     QRect geometry;  // without the frame, in screen coordinates
     Qt::WindowStates state;
+    // The frame the window manager drew around it. A window hidden and shown again has none
+    // until the window manager frames it anew, and is placed meanwhile with this one.
+    QMargins frame;
 };
 
 // The application's own windows on the screen now, the bottom of the stack first: the visible,

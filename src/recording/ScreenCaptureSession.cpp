@@ -1,41 +1,12 @@
 #include "recording/ScreenCaptureSession.h"
 
 #include "media/MediaError.h"
-#include "media/MediaProbe.h"
-
-#include <QFileInfo>
+#include "recording/MovieFailureText.h"
+#include "recording/RecordingLog.h"
 
 namespace sablewick {
 
 namespace {
-
-// What a recording that filled the disk left: the writer cut its movie back to the pictures that
-// reached the disk whole, and the user hears how long it runs.
-QString diskFullNotice(const std::string& path)
-{
-    const QString movieName = QFileInfo(QString::fromStdString(path)).fileName();
-    double kept = 0;
-    try {
-        const MediaInfo info = probeMedia(path);
-        if (info.hasVideo())
-            kept = info.video().start + info.video().duration;
-    } catch (const MediaError&) {
-        // Normal when the disk filled before the movie's first picture: there is no movie to
-        // read, and the notice says that nothing was kept.
-    }
-    if (!(kept > 0))
-        return QStringLiteral("The disk is full. Nothing of the recording could be kept in \"%1\".").arg(movieName);
-    return QStringLiteral("The disk is full. The first %1 seconds of the recording are kept in \"%2\".")
-        .arg(QString::number(kept, 'f', 1), movieName);
-}
-
-// A recording that could not start because its disk has no room names the folder, as an export
-// does: the movie's file is removed again, and the folder is what the user goes to free.
-QString diskFullAtStart(const std::string& path)
-{
-    return QStringLiteral("The disk that holds the folder “%1” is full. Free some space and record again.")
-        .arg(QFileInfo(QString::fromStdString(path)).absolutePath());
-}
 
 class ScreenCaptureSession : public CaptureSession {
 public:
@@ -75,12 +46,15 @@ std::shared_ptr<CaptureSession> startScreenCapture(const ScreenRecordingSettings
     ScreenRecording::Events reports;
     reports.finished = events.finished;
     reports.failed = [events, path = settings.path](ScreenRecording::Failure failure, const std::string& reason) {
+        // The writer's reason names its internal kind and the system's message: the log keeps it,
+        // the user reads what became of the movie.
+        qCWarning(lcRecording) << "The recording failed:" << reason.c_str();
         if (!events.failed)
             return;
         if (failure == ScreenRecording::Failure::diskFull)
-            events.failed(CaptureError(diskFullNotice(path), CaptureError::Kind::diskFull));
+            events.failed(CaptureError(diskFullWhileRecording(path), CaptureError::Kind::diskFull));
         else
-            events.failed(CaptureError(QString::fromStdString(reason)));
+            events.failed(CaptureError(movieFailedWhileRecording(path)));
     };
     reports.stopped = [events](const std::string& reason) {
         if (events.stopped)
@@ -91,9 +65,10 @@ std::shared_ptr<CaptureSession> startScreenCapture(const ScreenRecordingSettings
     try {
         recording = std::make_unique<ScreenRecording>(settings, reports);
     } catch (const MediaError& error) {
-        if (error.kind() != MediaErrorKind::diskFull)
-            throw;
-        throw CaptureError(diskFullAtStart(settings.path), CaptureError::Kind::diskFull);
+        qCWarning(lcRecording) << "The recording could not start:" << error.what();
+        throw CaptureError(movieFailedAtStart(error, settings.path),
+                           error.kind() == MediaErrorKind::diskFull ? CaptureError::Kind::diskFull
+                                                                    : CaptureError::Kind::failed);
     }
     return std::make_shared<ScreenCaptureSession>(std::move(recording), std::move(resources));
 }

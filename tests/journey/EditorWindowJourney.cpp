@@ -54,6 +54,11 @@ protected:
     {
         click("New recording", "push button");
         click("Start recording", "push button");
+        return stopWhenRecording();
+    }
+    // Stops the recording that starts from the panel once it shows; the panel's place, or empty.
+    QRect stopWhenRecording()
+    {
         const QString window = waitForWindow(titled("Recording"));
         if (window.isEmpty()) {
             ADD_FAILURE() << "no recording panel appeared\n" << output();
@@ -90,6 +95,22 @@ std::string text(QRect r)
 {
     return ::testing::PrintToString(r);
 }
+
+// A window manager stopped for the scope, let go on at its end however the journey ends there.
+class PausedWindowManager {
+public:
+    explicit PausedWindowManager(JourneyDesktop& desktop)
+        : m_desktop(desktop)
+    {
+        m_desktop.pauseWindowManager(true);
+    }
+    ~PausedWindowManager() { m_desktop.pauseWindowManager(false); }
+    PausedWindowManager(const PausedWindowManager&) = delete;
+    PausedWindowManager& operator=(const PausedWindowManager&) = delete;
+
+private:
+    JourneyDesktop& m_desktop;
+};
 
 TEST_F(LaptopScreenJourney, TheMainWindowOpensCentredInsideTheScreenAndGoesDownTo720By700)
 {
@@ -144,6 +165,43 @@ TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanelAndFitsTheScreenO
     const QImage field = desktop().grab(*trim & area);
     EXPECT_TRUE(!field.isNull() && countColour(field, field.pixel(0, 0), 8) < field.width() * field.height())
         << "nothing is drawn where the trim field is";
+}
+
+// A window manager too busy to minimise the main window in time: the program hides the window
+// itself, and the window comes back without the frame the window manager drew. It is placed
+// with the frame it had, not with the frameless panel's, whose lack of a title bar would leave
+// the window's own title bar under the panel.
+TEST_F(LaptopScreenJourney, AMainWindowHiddenForTheRecordingComesBackBelowThePanel)
+{
+    launch();
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << output();
+    ASSERT_TRUE(waitFor([&] { return !framed(main).isEmpty(); })) << "the window manager did not frame it";
+    // The setup sheet is on the screen before the window manager stops, or it would never be,
+    // and its Start has the keyboard: a stopped window manager holds every click on a window it
+    // manages. Backwards from the form's first choice, the close button comes before Start.
+    const QStringList before = windows(".+");
+    click("New recording", "push button");
+    const QString sheet = waitForNewWindow(before);
+    ASSERT_FALSE(sheet.isEmpty()) << "the setup sheet did not open\n" << output();
+    key(sheet, "shift+Tab");
+    desktop().xdotool({"key", "--clearmodifiers", "shift+Tab"});
+    {
+        const PausedWindowManager busy(desktop());
+        desktop().xdotool({"key", "--clearmodifiers", "space"});
+        const auto unmapped = [&] { return desktop().run("xwininfo", {"-id", main}).contains("IsUnMapped"); };
+        ASSERT_TRUE(waitFor(unmapped)) << "the program did not take its window off the screen by itself\n" << output();
+    }
+    const QRect panel = stopWhenRecording();
+    ASSERT_FALSE(panel.isEmpty());
+    // Its frame's top edge just below the panel, as a window the desktop minimised comes back: a
+    // guessed frame puts it higher or lower by what the guess is off.
+    const int justBelow = panel.bottom() + 1 + 8;
+    QRect frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = framed(main);
+        return desktop().run("xwininfo", {"-id", main}).contains("IsViewable") && frame.top() == justBelow;
+    })) << "the main window " << text(frame) << " stands apart from 8 pixels below the panel " << text(panel);
 }
 
 // The image editor, opened while the panel shows, opens below it; moved, closed and opened again,

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
 #include <cstdlib>
 
 namespace sablewick::journey {
@@ -279,6 +280,12 @@ void JourneyDesktop::killWindowManager()
         return;
     m_windowManager->kill();
     m_windowManager->waitForFinished(10000);
+}
+
+void JourneyDesktop::pauseWindowManager(bool paused)
+{
+    if (m_windowManager && m_windowManager->state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_windowManager->processId()), paused ? SIGSTOP : SIGCONT);
 }
 
 void JourneyDesktop::startTray()

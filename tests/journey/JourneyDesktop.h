@@ -83,6 +83,9 @@ public:
     void killServer();
     // Ends the window manager at once, as a crash would, and returns once it is gone.
     void killWindowManager();
+    // Stops the window manager where it is, as a desktop too busy to answer anything, or lets it
+    // go on with what came meanwhile.
+    void pauseWindowManager(bool paused);
 
 private:
     // A process's icon docked in trayer's panel and the panel that holds it, in screen pixels.

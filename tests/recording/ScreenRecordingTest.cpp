@@ -9,6 +9,7 @@
 #include "media/MediaTestSupport.h"
 #include "platform/sound/PulseConnection.h"
 #include "platform/system/MonotonicClock.h"
+#include "recording/NoiseScreen.h"
 #include "recording/RecordingTestSupport.h"
 
 #include <QTemporaryDir>
@@ -16,13 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <condition_variable>
 #include <mutex>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -45,37 +44,6 @@ public:
 
 private:
     std::vector<std::uint8_t> m_pixels = std::vector<std::uint8_t>(kPicture.width() * kPicture.height() * 4, 128);
-};
-
-// A display of noise, new at every grab: costly to encode.
-// Noise that no encoder keeps up with at its slowest preset, while grabbing it costs next to
-// nothing (a few pictures made beforehand, shown in turn), however slow the test's own code runs.
-class NoiseScreen : public ScreenFrameSource {
-public:
-    static constexpr QSize size{640, 480};
-    NoiseScreen()
-    {
-        std::minstd_rand random;
-        for (std::vector<std::uint32_t>& picture : m_pictures) {
-            picture.resize(std::size_t(size.width()) * size.height());
-            for (std::uint32_t& pixel : picture)
-                pixel = static_cast<std::uint32_t>(random());
-        }
-    }
-    ScreenFrame grab() override
-    {
-        const std::vector<std::uint32_t>& picture = m_pictures[m_next++ % m_pictures.size()];
-        return {reinterpret_cast<const std::uint8_t*>(picture.data()),
-                size.width() * 4,
-                size.width(),
-                size.height(),
-                ScreenPixelFormat::bgrx,
-                std::nullopt};
-    }
-
-private:
-    std::array<std::vector<std::uint32_t>, 8> m_pictures;
-    std::size_t m_next = 0;
 };
 
 // Whether the stand-in server is up. Its streams deliver and it reports its loss holding one
@@ -221,8 +189,8 @@ TEST(ScreenRecordingStopTest, AnEncoderFarBehindStillEndsTheMovieAtTheStop)
     QTemporaryDir dir;
     const std::string movie = dir.filePath("behind.mov").toStdString();
     ScreenRecordingSettings settings;
-    settings.source = std::make_shared<NoiseScreen>();
-    settings.pixelSize = NoiseScreen::size;
+    settings.source = std::make_shared<test::NoiseScreen>();
+    settings.pixelSize = test::NoiseScreen::size;
     settings.framesPerSecond = 60;
     settings.path = movie;
     settings.preset = "veryslow";
