@@ -185,8 +185,7 @@ void Recorder::startTimedOut()
                            : QStringLiteral("The shared screen sent no picture within %1."))
             .arg(within)
         + QStringLiteral(" Its screen-sharing service may have stopped; nothing was recorded.");
-    qCWarning(lcRecording) << "The start was given up:" << reason;
-    abandonStart(CaptureError(reason));
+    abandonStart(CaptureError(reason));  // whose notice leaves the log its line
 }
 
 void Recorder::abandonStart(const std::optional<CaptureError>& reason)

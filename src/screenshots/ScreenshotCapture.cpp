@@ -301,8 +301,7 @@ void ScreenshotCapture::capturePortal()
         const QString reason = QStringLiteral("The desktop did not answer within %1 seconds; its screenshot service "
                                               "may have stopped.")
                                    .arg(QString::number(patience, 'g', 3));
-        qCWarning(lcScreenshots) << "The portal's screenshot was given up:" << reason;
-        fail(reason);
+        fail(reason);  // which leaves the log its line
     });
 }
 

@@ -416,8 +416,9 @@ TEST_F(WaylandRecordingJourney, ADesktopThatNeverSharesTheScreenIsWaitedForInSig
     QString said;
     EXPECT_TRUE(waitFor([&] {
         said += QString::fromUtf8(m_app.readAll());
-        return said.contains("sablewick.recording: warning: The start was given up");
+        return said.contains("sablewick.recording: warning: Could not start recording: The desktop did not share");
     })) << said.toStdString();
+    EXPECT_EQ(said.count("The desktop did not share the screen within"), 1) << "one line for the start given up";
     serving.quit();
     serving.wait();
 }
