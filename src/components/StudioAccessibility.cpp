@@ -1,5 +1,6 @@
 #include "components/StudioAccessibility.h"
 
+#include "components/ScrollAreaAccessible.h"
 #include "components/StudioButton.h"
 #include "components/StudioColorSwatch.h"
 #include "components/StudioIconToggle.h"
@@ -267,7 +268,7 @@ QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* ob
                                       &StudioIconButton::staticMetaObject})
         if (className == QLatin1String(button->className()))
             return new ButtonAccessible(static_cast<StudioStyledButton*>(object));
-    return nullptr;
+    return scrollAreaAccessible(className, object);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "KitTestSupport.h"
 
 #include "components/StudioAccentPicker.h"
+#include "components/StudioAccessibility.h"
 #include "components/StudioColorSwatch.h"
 #include "components/StudioIconToggle.h"
 #include "components/StudioInspector.h"
@@ -15,6 +16,8 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,38 @@ TEST(StudioAccessibility, BadgeAndRailCaptionsAreLeftOutOfTheTree)
             EXPECT_GE(parent->indexOfChild(node), 0) << node->object()->metaObject()->className();
         }
     }
+}
+
+// An assistive tool counts a scroll area's children, then asks for each by its index; a scroll bar
+// that goes in between (its window put away for a recording) leaves an index past the end, which
+// is answered with nothing, not read past the list. The children are Qt's: the viewport, then the
+// scroll bar shown.
+TEST(StudioAccessibility, AScrollAreaAnswersNothingPastItsChildren)
+{
+    ensureStudioAccessibility();
+    QScrollArea area;
+    area.resize(200, 150);
+    auto* content = new QWidget;
+    content->setMinimumSize(150, 600);
+    area.setWidget(content);
+    area.show();
+    ASSERT_TRUE(area.verticalScrollBar()->isVisible());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_EQ(accessible->childCount(), 2);
+    EXPECT_EQ(accessible->child(0)->object(), area.viewport());
+    QAccessibleInterface* bar = accessible->child(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->object(), area.verticalScrollBar()->parentWidget());
+    EXPECT_EQ(accessible->indexOfChild(bar), 1);
+
+    area.hide();
+    EXPECT_EQ(accessible->childCount(), 1);
+    for (const int index : {1, 2, 64, -1})
+        EXPECT_EQ(accessible->child(index), nullptr) << "index " << index;
+    EXPECT_EQ(accessible->indexOfChild(bar), -1);
+    EXPECT_EQ(accessible->child(0)->object(), area.viewport());
 }
 
 }  // namespace
