@@ -38,9 +38,13 @@ SablewickMenuBar::SablewickMenuBar(StudioSession& session, std::function<void(Me
 {
     m_icon->setContextMenu(m_menu.get());
     // A click on the icon opens the same menu: on Linux trays, the primary click is how people
-    // reach an icon's menu, and the right click is not offered by every tray.
+    // reach an icon's menu, and the right click is not offered by every tray. A click soon after
+    // the one before, where it was, reaches the icon only as a double click (the desktop's pair
+    // of clicks), whatever happened between: it opens the menu too, unless the first one's is
+    // still open.
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        const bool click = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+        if (click && !m_menu->isVisible())
             m_menu->popup(QCursor::pos());
     });
     EditorModel& editor = m_session.editor();
