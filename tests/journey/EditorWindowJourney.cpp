@@ -149,7 +149,9 @@ TEST_F(LaptopScreenJourney, TheMainWindowComesBackBelowThePanelAndFitsTheScreenO
     ASSERT_TRUE(waitFor([&] {
         frame = framed(main);
         return desktop().run("xwininfo", {"-id", main}).contains("IsViewable") && frame.top() > panel.bottom();
-    })) << "the main window " << text(frame) << " is under the panel " << text(panel);
+    })) << "the main window "
+        << text(frame) << " is under the panel " << text(panel) << " or off the screen\n"
+        << output();
 
     click("Edit", "push button");
     ASSERT_TRUE(waitFor([&] { return windows(titled("Recording")).isEmpty(); })) << "the panel stayed";

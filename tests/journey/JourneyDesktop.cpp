@@ -149,6 +149,26 @@ void windowsOf(Display* display, Window window, unsigned long pid, std::vector<W
     }
 }
 
+// Whether the window manager frames a window mapped now. Openbox announces itself before it has
+// finished starting, and a window mapped meanwhile may stay unmapped for good: trayer's panel did,
+// leaving the work area without it. The window is mapped again until it is framed.
+bool managesWindows(const QString& name)
+{
+    Connection display(name);
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(static_cast<Display*>(display));
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    const bool managed = waitFor([&] {
+        XMapWindow(display, probe);
+        XSync(display, False);
+        return hasProperty(display, probe, "WM_STATE");
+    });
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
+}
+
 }  // namespace
 
 JourneyDesktop::JourneyDesktop(QSize screen)
@@ -272,6 +292,8 @@ void JourneyDesktop::startWindowManager()
         return cardinal(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK") != 0;
     });
     m_windowManager = m_processes.back().get();
+    if (m_error.isEmpty() && !managesWindows(m_display))
+        fail(QStringLiteral("openbox did not manage a window"));
 }
 
 void JourneyDesktop::killWindowManager()
@@ -290,12 +312,18 @@ void JourneyDesktop::pauseWindowManager(bool paused)
 
 void JourneyDesktop::startTray()
 {
-    // The tray protocol: the host owns the screen's system tray selection.
+    constexpr int height = 32;
+    // The tray protocol: the host owns the screen's system tray selection. Trayer takes it before
+    // the window manager has counted its panel out of the work area, and a program started in
+    // between places its windows on a screen without the panel: the desktop is up once both are.
     startPart(QStringLiteral("trayer"),
-              {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32", "--SetDockType", "true",
-               "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x303030"},
-              "take the system tray", [](Display* display) {
-                  return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+              {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", QString::number(height),
+               "--SetDockType", "true", "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x303030"},
+              "take the system tray and the top of the work area", [](Display* display) {
+                  const std::vector<unsigned long> area =
+                      cardinals(display, DefaultRootWindow(display), "_NET_WORKAREA");
+                  return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None
+                      && area.size() >= 4 && area[1] >= static_cast<unsigned long>(height);
               });
     m_tray = m_processes.back().get();
 }
