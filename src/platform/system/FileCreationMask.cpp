@@ -4,7 +4,6 @@
 #include "platform/system/RegularFile.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 
 namespace sablewick {
 
@@ -19,14 +18,22 @@ mode_t fileCreationMask()
                               << "- new files are kept to their owner";
         return kStrictest;
     }
-    static const QRegularExpression line(QStringLiteral("^Umask:\\s*([0-7]{1,4})$"),
-                                         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status));
-    if (!match.hasMatch()) {
+    // Read with plain byte searches: a sidecar written as the process exits (its display gone)
+    // asks for the mask after the library's own statics may have gone.
+    const QByteArray field("\nUmask:");
+    const qsizetype at = status.indexOf(field);
+    bool ok = false;
+    uint mask = 0;
+    if (at >= 0) {
+        const qsizetype start = at + field.size();
+        const qsizetype end = status.indexOf('\n', start);
+        mask = status.mid(start, end < 0 ? -1 : end - start).trimmed().toUInt(&ok, 8);
+    }
+    if (!ok) {
         qCWarning(lcPlatform) << "/proc/self/status names no umask; new files are kept to their owner";
         return kStrictest;
     }
-    return static_cast<mode_t>(match.captured(1).toUInt(nullptr, 8) & 0777);
+    return static_cast<mode_t>(mask & 0777);
 }
 
 }  // namespace sablewick
